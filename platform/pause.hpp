@@ -1,0 +1,13 @@
+#pragma once
+
+// Pauses.
+
+#include <chrono>
+
+namespace platform {
+
+// Suspends the calling thread, and only it, for at least `duration` as measured on the monotonic
+// clock: never shorter, whatever wakes it early or changes the system's date and time.
+void pause(std::chrono::nanoseconds duration);
+
+}  // namespace platform
