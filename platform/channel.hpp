@@ -69,10 +69,10 @@ private:
     // it has been released and has taken the channel's lock again, so whoever releases it may touch
     // it only while holding that lock.
     struct waiter {
-        std::optional<T> item;             // the sender's pending value, or the receiver's place for one
-        bool done = false;                 // set, under the lock, once the hand-over is complete
-        std::condition_variable woken;     // its own thread waits on it alone
-        waiter* next = nullptr;            // the next waiter in arrival order
+        std::optional<T> item;  // the sender's pending value, or the receiver's place for one
+        bool done = false;      // set, under the lock, once the hand-over is complete
+        std::condition_variable woken;  // its own thread waits on it alone
+        waiter* next = nullptr;         // the next waiter in arrival order
     };
 
     // Waiters of one side in arrival order, linked through the waiters themselves.
@@ -105,9 +105,9 @@ private:
         w.woken.notify_one();
     }
 
-    std::mutex lock_;   // guards both queues and every waiter in them
-    queue senders_;     // blocked sends; empty whenever receivers_ is not
-    queue receivers_;   // blocked receives; empty whenever senders_ is not
+    std::mutex lock_;  // guards both queues and every waiter in them
+    queue senders_;    // blocked sends; empty whenever receivers_ is not
+    queue receivers_;  // blocked receives; empty whenever senders_ is not
 };
 
 }  // namespace platform

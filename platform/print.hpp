@@ -54,13 +54,13 @@ private:
 
 namespace detail {
 // Formats, then writes under the process-wide lock.
-[[nodiscard]] print_result print(std::string_view format, std::span<const std::string_view> arguments);
+[[nodiscard]] print_result print(std::string_view format,
+                                 std::span<const std::string_view> arguments);
 // The platform's one write of `bytes` to standard output; the caller holds the lock.
 [[nodiscard]] print_result write_standard_output(std::string_view bytes);
 }  // namespace detail
 
-template <class... Args>
-    requires(std::convertible_to<const Args&, std::string_view> && ...)
+template <std::convertible_to<std::string_view>... Args>
 [[nodiscard]] print_result print(std::type_identity_t<format_string<sizeof...(Args)>> format,
                                  const Args&... arguments) {
     const std::array<std::string_view, sizeof...(Args)> texts{std::string_view{arguments}...};

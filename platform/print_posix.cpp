@@ -1,6 +1,7 @@
 #include "platform/print.hpp"
 
 #include <cerrno>
+
 #include <unistd.h>
 
 namespace platform::detail {

@@ -2,6 +2,7 @@
 #include "platform/process.hpp"
 
 #include <csignal>
+
 #include <unistd.h>
 
 namespace platform {
@@ -11,7 +12,9 @@ namespace {
 constexpr int interrupted_status = 2;
 constexpr int fatal_status = 2;
 
-extern "C" void end_on_interrupt(int /*signal*/) { _exit(interrupted_status); }
+extern "C" void end_on_interrupt(int /*signal*/) {
+    _exit(interrupted_status);
+}
 
 }  // namespace
 

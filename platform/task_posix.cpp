@@ -1,6 +1,5 @@
-#include "platform/task.hpp"
-
 #include "platform/process.hpp"
+#include "platform/task.hpp"
 
 #include <pthread.h>
 

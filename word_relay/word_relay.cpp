@@ -31,7 +31,8 @@ void agent() {
 
 void setup() {
     platform::start_task(agent);
-    const std::array<word, 9> s{"the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"};
+    const std::array<word, 9> s{"the",  "quick", "brown", "fox", "jumps",
+                                "over", "the",   "lazy",  "dog"};
     for (const word m : s) {
         (void)platform::print("send \"%s\"\r\n", m);
         achan.send(m);
