@@ -5,14 +5,13 @@
 #include "platform/channel.hpp"
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <semaphore>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -94,13 +93,23 @@ struct semaphore_ping_pong {
     }
 };
 
+// Context switches of the whole process so far: a thread that blocks and is woken makes one.
+long context_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 template <class PingPong>
 void round_trip(benchmark::State& state) {
     PingPong pair;
     std::thread echoing{[&] { pair.echo(); }};
+    const long before = context_switches();
     for (auto _ : state) {
         pair.ping(1);
     }
+    state.counters["switches"] =
+        static_cast<double>(context_switches() - before) / static_cast<double>(state.iterations());
     pair.ping(stop);
     echoing.join();
 }
@@ -111,6 +120,7 @@ platform::channel<int>& shared = *new platform::channel<int>;
 
 void four_by_four(benchmark::State& state) {
     const bool sender = state.thread_index() < state.threads() / 2;
+    const long before = context_switches();
     for (auto _ : state) {
         if (sender) {
             shared.send(1);
@@ -120,6 +130,11 @@ void four_by_four(benchmark::State& state) {
     }
     if (sender) {
         state.SetItemsProcessed(state.iterations());
+    }
+    if (state.thread_index() == 0) {
+        // Counters are summed over the threads; this one is counted once, per hand-over.
+        state.counters["switches"] = static_cast<double>(context_switches() - before) /
+                                     static_cast<double>(state.iterations() * state.threads() / 2);
     }
 }
 
@@ -143,11 +158,16 @@ BENCHMARK(four_by_four)
     ->UseRealTime()
     ->Repetitions(repetitions);
 
-// Keeps, for each benchmark, the median of its repetitions: nanoseconds per round trip, or per
-// hand-over for the 4 by 4 run.
+// Keeps, for each benchmark, the medians of its repetitions: nanoseconds and context switches per
+// round trip, or per hand-over for the 4 by 4 run.
+struct median {
+    double nanoseconds;
+    double switches;
+};
+
 class median_reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> nanoseconds;
+    std::map<std::string, median> medians;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -155,11 +175,11 @@ public:
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") {
                 continue;
             }
-            const std::string name = run.run_name.function_name;
             const auto items = run.counters.find("items_per_second");
-            nanoseconds[name] = items != run.counters.end()
-                                    ? 1e9 / items->second.value
-                                    : run.GetAdjustedRealTime() * nanoseconds_per_unit(run);
+            const double nanoseconds = items != run.counters.end()
+                                           ? 1e9 / items->second.value
+                                           : run.GetAdjustedRealTime() * nanoseconds_per_unit(run);
+            medians[run.run_name.function_name] = {nanoseconds, run.counters.at("switches")};
         }
     }
 
@@ -170,28 +190,30 @@ private:
     }
 };
 
-void print_ratios(const std::map<std::string, double>& ns) {
-    const auto at = [&](const char* name) {
-        const auto found = ns.find(name);
-        return found != ns.end() ? found->second : 0.0;
-    };
-    const double channel = at("round_trip/channel");
-    const double mutex_cv = at("round_trip/mutex_cv");
-    const double semaphore = at("round_trip/binary_semaphore");
-    const double handover = at("handover_4x4/channel");
-    if (channel == 0 || mutex_cv == 0 || semaphore == 0) {
-        return;  // a filter left a benchmark out
-    }
-    std::printf("\nMedians of %d repetitions, %u hardware threads\n", repetitions,
+void print_ratios(const std::map<std::string, median>& medians) {
+    std::printf("\nMedians of %d repetitions; %u hardware threads\n", repetitions,
                 std::thread::hardware_concurrency());
-    std::printf("round trip: channel %.0f ns, mutex_cv %.0f ns, binary_semaphore %.0f ns\n",
-                channel, mutex_cv, semaphore);
-    std::printf("channel / mutex_cv         %.2f  (target <= 1.5)\n", channel / mutex_cv);
-    std::printf("channel / binary_semaphore %.2f  (aim 1)\n", channel / semaphore);
-    if (handover != 0) {
-        // Half a semaphore round trip is one thread wake-up.
-        std::printf("4x4 hand-over %.0f ns = %.2f wake-ups\n", handover,
-                    handover / (semaphore / 2));
+    std::printf("%-28s %9s %9s\n", "", "ns", "switches");
+    for (const auto& [name, m] : medians) {
+        std::printf("%-28s %9.0f %9.2f\n", name.c_str(), m.nanoseconds, m.switches);
+    }
+    const auto ns = [&](const char* name) {
+        const auto found = medians.find(name);
+        return found != medians.end() ? found->second.nanoseconds : 0.0;
+    };
+    const double channel = ns("round_trip/channel");
+    const double mutex_cv = ns("round_trip/mutex_cv");
+    const double semaphore = ns("round_trip/binary_semaphore");
+    const double handover = ns("handover_4x4/channel");
+    if (channel > 0 && mutex_cv > 0) {
+        std::printf("channel / mutex_cv          %6.2f  (target <= 1.5)\n", channel / mutex_cv);
+    }
+    if (channel > 0 && semaphore > 0) {
+        std::printf("channel / binary_semaphore  %6.2f  (aim 1)\n", channel / semaphore);
+    }
+    if (handover > 0 && mutex_cv > 0) {
+        // A mutex_cv round trip is two thread wake-ups.
+        std::printf("4x4 hand-over / (mutex_cv / 2) %6.2f\n", handover / (mutex_cv / 2));
     }
 }
 
@@ -205,5 +227,5 @@ int main(int argc, char** argv) {
     median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    print_ratios(reporter.nanoseconds);
+    print_ratios(reporter.medians);
 }
