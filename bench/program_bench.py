@@ -10,12 +10,14 @@ before each variant. Figures are medians; the ratios are variant / baseline.
 
 import ctypes
 import os
+import shutil
 import statistics
 import sys
 import time
 
 VARIANTS = ["static", "static_runtime", "dynamic"]
-BASELINE = ["sleep", "1.8"]
+# By full path, as the variants are, so that no search of PATH counts against it.
+BASELINE = [shutil.which("sleep"), "1.8"]
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -24,7 +26,7 @@ def measure(launch, argv):
     null = os.open(os.devnull, os.O_WRONLY)
     try:
         start = time.monotonic()
-        starter = os.posix_spawnp(
+        starter = os.posix_spawn(
             launch, [launch, *argv], os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, null, 1)]
         )
         _, status = os.waitpid(starter, 0)
