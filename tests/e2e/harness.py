@@ -31,8 +31,7 @@ OUTPUT_KINDS = ("records", "pipe", "file", "closed", "full", "gone")
 # Far beyond any run, even under load or a sanitizer: a run still going then has hung.
 HANG_SECONDS = 30.0
 
-# Python does not name it; this is its value on Linux.
-_SO_TIMESTAMPNS = 35
+_SO_TIMESTAMPNS = 35  # Linux's value; Python does not name it
 _TIMESPEC = struct.Struct("@ll")
 _READ_SIZE = 1 << 16
 
@@ -51,9 +50,9 @@ class Record(NamedTuple):
 
 @dataclass
 class Signal:
-    """A signal sent `delay` seconds after the `after_lines`-th line of output arrived (by its
-    record's kernel stamp for records, by its arrival for a pipe), or, when after_lines is 0,
-    `delay` seconds after the start."""
+    """A signal sent `delay` seconds after the `after_lines`-th line of output arrived (by the
+    kernel's stamp of its record for records, by its arrival for a pipe), or, when after_lines is
+    0, `delay` seconds after the start."""
 
     number: int
     after_lines: int = 0
@@ -76,94 +75,6 @@ class Result:
         return None if self.signal_at is None else self.wall - self.signal_at
 
 
-class _Signaller:
-    def __init__(self, plan: Signal | None, start: float):
-        self.plan = plan
-        self.start = start
-        self.due_ns = None  # on the realtime clock, to compare with kernel stamps
-        self.sent_ns = None
-        self.sent_at = None
-        self.lines = 0
-        if plan is not None and plan.after_lines == 0:
-            self.due_ns = time.time_ns() + round(plan.delay * 1e9)
-
-    def saw(self, data: bytes, stamp_ns: int) -> None:
-        self.lines += data.count(b"\n")
-        if self.plan and self.due_ns is None and self.lines >= self.plan.after_lines:
-            self.due_ns = stamp_ns + round(self.plan.delay * 1e9)
-
-    def wait_limit(self) -> float | None:
-        """Seconds until the signal falls due, or None when none is pending."""
-        if self.due_ns is None or self.sent_ns is not None:
-            return None
-        return max(0.0, (self.due_ns - time.time_ns()) / 1e9)
-
-    def send_if_due(self, pid: int) -> None:
-        if self.wait_limit() == 0.0:
-            os.kill(pid, self.plan.number)
-            self.sent_ns = time.time_ns()
-            self.sent_at = time.monotonic() - self.start
-
-
-def _child_setup(pin_cpu: int | None, limits: dict[int, int], close_stdout: bool):
-    if pin_cpu is None and not limits and not close_stdout:
-        return None
-
-    # Runs in the child between fork and exec. It calls only into C, which needs none of the
-    # locks that other threads of this process may hold at the fork.
-    def setup() -> None:
-        if pin_cpu is not None:
-            os.sched_setaffinity(0, {pin_cpu})
-        for which, limit in limits.items():
-            resource.setrlimit(which, (limit, limit))
-        if close_stdout:
-            os.close(1)
-
-    return setup
-
-
-def _open_output(kind: str, file) -> tuple[object, int | None]:
-    """Makes standard output of the given kind: returns our end (a socket, a pipe's read fd, or
-    None) and the child's fd (None for closed)."""
-    if kind == "records":
-        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-        # Set before the first write: the kernel stamps a record only if the reader asked for it.
-        ours.setsockopt(socket.SOL_SOCKET, _SO_TIMESTAMPNS, 1)
-        return ours, theirs.detach()
-    if kind in ("pipe", "gone"):
-        read_end, write_end = os.pipe()
-        if kind == "gone":
-            os.close(read_end)
-            read_end = None
-        return read_end, write_end
-    if kind == "file":
-        return None, os.dup(file.fileno())
-    if kind == "full":
-        return None, os.open("/dev/full", os.O_WRONLY | os.O_CLOEXEC)
-    if kind == "closed":
-        return None, None
-    raise ValueError(f"no such kind of standard output: {kind}")
-
-
-def _read(ours, records: list[Record], chunks: list[bytes]) -> tuple[bytes, int]:
-    """Reads what is there, keeps it, and returns it with the realtime clock at its write (for a
-    record) or now (for a pipe)."""
-    if not isinstance(ours, socket.socket):
-        data = os.read(ours, _READ_SIZE)
-        chunks.append(data)
-        return data, time.time_ns()
-    data, ancillary, flags, _ = ours.recvmsg(_READ_SIZE, socket.CMSG_SPACE(_TIMESPEC.size))
-    if not data:
-        return data, time.time_ns()
-    if flags & (socket.MSG_TRUNC | socket.MSG_CTRUNC):
-        raise RuntimeError("a record or its time stamp was cut")
-    [stamp] = [d for level, kind, d in ancillary if (level, kind) == (socket.SOL_SOCKET, _SO_TIMESTAMPNS)]
-    seconds, nanoseconds = _TIMESPEC.unpack(stamp)
-    records.append(Record(seconds * 1_000_000_000 + nanoseconds, data))
-    chunks.append(data)
-    return data, records[-1].stamp_ns
-
-
 def run(
     command: list[str],
     stdout: str = "records",
@@ -173,7 +84,9 @@ def run(
 ) -> Result:
     """Runs command once with standard output of the given kind. pin_cpu pins it to that CPU;
     limits maps resource.RLIMIT_* to the value of both its limits; send signals it."""
-    with tempfile.TemporaryFile() as stderr, tempfile.TemporaryFile() as file, contextlib.ExitStack() as cleanup:
+    with contextlib.ExitStack() as cleanup:
+        stderr = cleanup.enter_context(tempfile.TemporaryFile())
+        file = cleanup.enter_context(tempfile.TemporaryFile()) if stdout == "file" else None
         ours, theirs = _open_output(stdout, file)
         if isinstance(ours, socket.socket):
             cleanup.callback(ours.close)
@@ -194,40 +107,39 @@ def run(
             if theirs is not None:
                 os.close(theirs)
         cleanup.callback(_kill_if_running, process)
-        pidfd = os.pidfd_open(process.pid)
-        cleanup.callback(os.close, pidfd)
+        ended = os.pidfd_open(process.pid)
+        cleanup.callback(os.close, ended)
 
         records: list[Record] = []
         chunks: list[bytes] = []
-        deadline = start + HANG_SECONDS
+        watched = [ended] + ([ours] if ours is not None else [])
         hung = False
-        watched = [pidfd] + ([ours] if ours is not None else [])
-        while pidfd in watched:
-            left = deadline - time.monotonic()
+        while ended in watched:
+            left = start + HANG_SECONDS - time.monotonic()
             if left <= 0:
                 hung = True
                 break
-            pending = signaller.wait_limit()
-            ready, _, _ = select.select(watched, [], [], left if pending is None else min(left, pending))
+            due = signaller.due_in()
+            ready, _, _ = select.select(watched, [], [], left if due is None else min(left, due))
             if ours in ready:
                 data, stamp_ns = _read(ours, records, chunks)
                 if data:
                     signaller.saw(data, stamp_ns)
                 else:
                     watched.remove(ours)
-            if pidfd in ready:
-                watched.remove(pidfd)
+            if ended in ready:
+                process.wait()
+                watched.remove(ended)
             else:
                 signaller.send_if_due(process.pid)
-        if not hung:
-            process.wait()
         wall = time.monotonic() - start
-        # Whatever the process wrote before it ended is already there to read.
-        while ours in watched and select.select([ours], [], [], 0)[0] and _read(ours, records, chunks)[0]:
-            pass
+        # All that the process wrote before it ended is there to read at once.
+        while ours in watched and select.select([ours], [], [], 0)[0]:
+            if not _read(ours, records, chunks)[0]:
+                break
         _kill_if_running(process)
 
-        if stdout == "file":
+        if file is not None:
             file.seek(0)
             chunks = [file.read()]
         stderr.seek(0)
@@ -241,6 +153,96 @@ def run(
             signal_at=signaller.sent_at,
             hung=hung,
         )
+
+
+def _open_output(kind: str, file) -> tuple[socket.socket | int | None, int | None]:
+    """Makes standard output of the given kind: returns our end (a socket, a pipe's read fd, or
+    None) and the child's fd (None for closed)."""
+    if kind == "records":
+        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        # Before the first write: the kernel stamps a record only if its reader has asked.
+        ours.setsockopt(socket.SOL_SOCKET, _SO_TIMESTAMPNS, 1)
+        return ours, theirs.detach()
+    if kind in ("pipe", "gone"):
+        read_end, write_end = os.pipe()
+        if kind == "gone":
+            os.close(read_end)
+            read_end = None
+        return read_end, write_end
+    if kind == "file":
+        return None, os.dup(file.fileno())
+    if kind == "full":
+        return None, os.open("/dev/full", os.O_WRONLY | os.O_CLOEXEC)
+    if kind == "closed":
+        return None, None
+    raise ValueError(f"no such kind of standard output: {kind}")
+
+
+def _child_setup(pin_cpu: int | None, limits: dict[int, int], close_stdout: bool):
+    if pin_cpu is None and not limits and not close_stdout:
+        return None
+
+    # Runs in the child between fork and exec. It calls only into C, which needs none of the
+    # locks that other threads of this process may have held at the fork.
+    def setup() -> None:
+        if pin_cpu is not None:
+            os.sched_setaffinity(0, {pin_cpu})
+        for which, limit in limits.items():
+            resource.setrlimit(which, (limit, limit))
+        if close_stdout:
+            os.close(1)
+
+    return setup
+
+
+def _read(ours, records: list[Record], chunks: list[bytes]) -> tuple[bytes, int]:
+    """Reads what is there and keeps it; returns it with the realtime clock at its write (for a
+    record) or now (for a pipe)."""
+    if not isinstance(ours, socket.socket):
+        data = os.read(ours, _READ_SIZE)
+        chunks.append(data)
+        return data, time.time_ns()
+    data, ancillary, flags, _ = ours.recvmsg(_READ_SIZE, socket.CMSG_SPACE(_TIMESPEC.size))
+    if not data:
+        return data, time.time_ns()
+    if flags & (socket.MSG_TRUNC | socket.MSG_CTRUNC):
+        raise RuntimeError("a record or its time stamp was cut")
+    [stamp] = [d for *kind, d in ancillary if kind == [socket.SOL_SOCKET, _SO_TIMESTAMPNS]]
+    seconds, nanoseconds = _TIMESPEC.unpack(stamp)
+    records.append(Record(seconds * 1_000_000_000 + nanoseconds, data))
+    chunks.append(data)
+    return data, records[-1].stamp_ns
+
+
+class _Signaller:
+    """Works out when the signal falls due from the output seen, and sends it then."""
+
+    def __init__(self, plan: Signal | None, start: float):
+        self.plan = plan
+        self.start = start
+        self.due_ns = None  # on the realtime clock, that of the kernel's stamps
+        self.sent_ns = None
+        self.sent_at = None
+        self.lines = 0
+        if plan is not None and plan.after_lines == 0:
+            self.due_ns = time.time_ns() + round(plan.delay * 1e9)
+
+    def saw(self, data: bytes, stamp_ns: int) -> None:
+        self.lines += data.count(b"\n")
+        if self.plan and self.due_ns is None and self.lines >= self.plan.after_lines:
+            self.due_ns = stamp_ns + round(self.plan.delay * 1e9)
+
+    def due_in(self) -> float | None:
+        """Seconds until the signal falls due, or None when none is pending."""
+        if self.due_ns is None or self.sent_ns is not None:
+            return None
+        return max(0.0, (self.due_ns - time.time_ns()) / 1e9)
+
+    def send_if_due(self, pid: int) -> None:
+        if self.due_in() == 0.0:
+            os.kill(pid, self.plan.number)
+            self.sent_ns = time.time_ns()
+            self.sent_at = time.monotonic() - self.start
 
 
 def _kill_if_running(process: subprocess.Popen) -> None:

@@ -6,8 +6,7 @@ word, the closing empty line). Every line ends in CR LF. That makes 2**9 correct
 """
 
 WORDS = ("the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog")
-LINE_END = b"\r\n"
-CLOSING_LINE = LINE_END
+CLOSING_LINE = b"\r\n"
 
 
 def send_line(word: str) -> bytes:
@@ -18,12 +17,11 @@ def take_line(word: str) -> bytes:
     return b'take "%s"\r\n' % word.encode()
 
 
-FIRST_LINE = send_line(WORDS[0])
-PAIRS = tuple(
+_FIRST_LINE = send_line(WORDS[0])
+_PAIRS = tuple(
     (take_line(word), send_line(WORDS[i + 1]) if i + 1 < len(WORDS) else CLOSING_LINE)
     for i, word in enumerate(WORDS)
 )
-LINE_COUNT = 1 + 2 * len(PAIRS)
 
 
 def _match(data: bytes) -> tuple[int, bool]:
@@ -38,9 +36,9 @@ def _match(data: bytes) -> tuple[int, bool]:
             return True
         return False
 
-    if not take(FIRST_LINE):
+    if not take(_FIRST_LINE):
         return matched, False
-    for first, second in PAIRS:
+    for first, second in _PAIRS:
         # The two lines of a pair differ in their first byte, so at most one of them matches here.
         if take(first):
             paired = take(second)

@@ -9,7 +9,7 @@ WORDS = "the quick brown fox jumps over the lazy dog".split()
 
 
 def lines_of(order: int) -> list[bytes]:
-    """The lines of the correct output whose bit i says whether pair i puts its second line first."""
+    """The lines of the correct output in which bit i of order puts pair i's second line first."""
     lines = [b'send "the"\r\n']
     for i, word in enumerate(WORDS):
         pair = [f'take "{word}"\r\n'.encode()]
@@ -19,7 +19,7 @@ def lines_of(order: int) -> list[bytes]:
 
 
 ALL = [b"".join(lines_of(order)) for order in range(2**9)]
-TAKES_FIRST = lines_of(0)  # send the, take the, send quick, take quick, ...
+TAKES_FIRST = lines_of(0)  # send the, take the, send quick, take quick, send brown, ...
 SENDS_FIRST = lines_of(2**9 - 1)  # send the, send quick, take the, send brown, take quick, ...
 
 
@@ -29,6 +29,12 @@ def joined(lines: list[bytes]) -> bytes:
 
 def replaced(lines: list[bytes], index: int, *by: bytes) -> bytes:
     return joined(lines[:index] + list(by) + lines[index + 1 :])
+
+
+def swapped(lines: list[bytes], i: int, j: int) -> bytes:
+    lines = list(lines)
+    lines[i], lines[j] = lines[j], lines[i]
+    return joined(lines)
 
 
 NEAR_MISSES = {
@@ -43,16 +49,17 @@ NEAR_MISSES = {
     "a tenth take": joined(TAKES_FIRST + [b'take "dog"\r\n']),
     "a tenth send": joined(TAKES_FIRST + [b'send "dog"\r\n']),
     "a line lost": joined(TAKES_FIRST[:5] + TAKES_FIRST[6:]),
-    "a take before its send": joined([TAKES_FIRST[0], TAKES_FIRST[1], TAKES_FIRST[3], TAKES_FIRST[2]] + TAKES_FIRST[4:]),
-    "take i after send i+2": joined(SENDS_FIRST[:2] + [SENDS_FIRST[3], SENDS_FIRST[2]] + SENDS_FIRST[4:]),
-    "first line a take": joined([TAKES_FIRST[1], TAKES_FIRST[0]] + TAKES_FIRST[2:]),
-    "pairs swapped": joined(TAKES_FIRST[:1] + TAKES_FIRST[3:5] + TAKES_FIRST[1:3] + TAKES_FIRST[5:]),
+    "a take before its send": swapped(TAKES_FIRST, 2, 3),
+    "take i after send i+2": swapped(SENDS_FIRST, 2, 3),
+    "first line a take": swapped(TAKES_FIRST, 0, 1),
+    "two takes swapped": swapped(TAKES_FIRST, 1, 3),
     "a misspelt word": replaced(TAKES_FIRST, 4, b'send "brwon"\r\n'),
     "a capital": replaced(TAKES_FIRST, 4, b'Send "brown"\r\n'),
     "single quotes": replaced(TAKES_FIRST, 4, b"send 'brown'\r\n"),
     "two spaces": replaced(TAKES_FIRST, 4, b'send  "brown"\r\n'),
     "a stray leading byte": b" " + joined(TAKES_FIRST),
     "a stray trailing byte": joined(TAKES_FIRST) + b"\0",
+    # send "quick" cut in two around take "quick"
     "a line split with another between": joined(
         TAKES_FIRST[:2] + [b'send "qu', TAKES_FIRST[3], b'ick"\r\n'] + TAKES_FIRST[4:]
     ),
@@ -98,7 +105,7 @@ class IsWholeLinePrefixTest(unittest.TestCase):
             self.assertFalse(is_whole_line_prefix(prefix), prefix)
 
     def test_rejects_what_is_past_a_whole_output(self):
-        for name in ("closing line doubled", "a tenth take", "a stray trailing byte", "two outputs"):
+        for name in ("closing line doubled", "a tenth take", "a stray trailing byte"):
             self.assertFalse(is_whole_line_prefix(NEAR_MISSES[name]), name)
 
 

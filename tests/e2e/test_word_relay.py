@@ -2,13 +2,14 @@
 registration sets (see harness.program_command).
 
 Each case is a test method made from the table CASES, whose tags say where it applies:
-    python3 test_word_relay.py --list TARGET [--sanitized]
-prints the cases for a target, and
+    python3 test_word_relay.py --list TARGET [--exclude TAG...]
+prints the cases for a target, less those with any of the tags given, and
     python3 test_word_relay.py RelayTest.test_<case>
 runs one.
 """
 
 import argparse
+import functools
 import os
 import resource
 import signal
@@ -17,16 +18,19 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 import harness
-from relay_output import is_correct, is_whole_line_prefix
+from relay_output import CLOSING_LINE, WORDS, is_correct, is_whole_line_prefix, send_line, take_line
 
 # Bounds that the program guarantees.
 RUN_SECONDS = 1.8  # it never ends sooner
 OUTPUT_BYTES = 234
 OUTPUT_WRITES = 19
 TAKE_SPACING_NS = 100_000_000  # the consumer's pause after each take, on the monotonic clock
-# Kernel stamps are on the realtime clock, which the kernel may slew by at most 500 ppm: 50 us over
-# 100 ms. Twice that, and nothing more, is forgiven.
+# Kernel stamps are on the realtime clock, which NTP may slew against the monotonic one by about
+# 500 ppm at most: 50 us over 100 ms. Twice that, and nothing else, is forgiven.
 SLEW_NS = 100_000
+
+TAKE_LINES = {take_line(word) for word in WORDS}
+LINES = TAKE_LINES | {send_line(word) for word in WORDS} | {CLOSING_LINE}
 
 RUNS_AT_ONCE = 4
 INTERRUPTED_STATUS = 2
@@ -58,17 +62,21 @@ class RelayTest(unittest.TestCase):
     def note(self, text: str) -> None:
         print(f"{self.id().rsplit('.', 1)[-1]}: {text}", file=sys.stderr)
 
+    def assert_no_stderr(self, result: harness.Result) -> None:
+        # Where a sanitizer reports, too: show it whole.
+        self.assertEqual(result.stderr, b"", result.stderr.decode(errors="replace"))
+
     def assert_ran_to_the_end(self, result: harness.Result) -> None:
         self.assertFalse(result.hung)
-        self.assertEqual(result.stderr, b"")  # also where a sanitizer reports
+        self.assert_no_stderr(result)
         self.assertEqual(result.status, 0)
         self.assertGreaterEqual(result.wall, RUN_SECONDS)
 
     def check_normal_runs(self, pinned: bool) -> None:
         cpu = min(os.sched_getaffinity(0)) if pinned else None
         with ThreadPoolExecutor(RUNS_AT_ONCE) as pool:
-            runs = pool.map(lambda _: harness.run(command(), "records", pin_cpu=cpu), range(RUNS_AT_ONCE))
-            results = list(runs)
+            runs = [pool.submit(harness.run, command(), pin_cpu=cpu) for _ in range(RUNS_AT_ONCE)]
+            results = [run.result() for run in runs]
         gaps = []
         for i, result in enumerate(results):
             with self.subTest(run=i):
@@ -77,14 +85,15 @@ class RelayTest(unittest.TestCase):
                 self.assertEqual(len(result.output), OUTPUT_BYTES)
                 self.assertEqual(len(result.records), OUTPUT_WRITES)
                 for record in result.records:
-                    self.assertTrue(record.data.endswith(b"\r\n") and record.data.count(b"\n") == 1, record)
-                takes = [r.stamp_ns for r in result.records if r.data.startswith(b"take ")]
+                    self.assertIn(record.data, LINES)  # one whole line
+                takes = [r.stamp_ns for r in result.records if r.data in TAKE_LINES]
                 run_gaps = [later - earlier for earlier, later in zip(takes, takes[1:])]
                 self.assertGreaterEqual(min(run_gaps), TAKE_SPACING_NS - SLEW_NS, run_gaps)
                 gaps += run_gaps
+        walls = [result.wall for result in results]
         self.note(
             f"take spacing {min(gaps) / 1e6:.3f} to {max(gaps) / 1e6:.3f} ms, "
-            f"wall {min(r.wall for r in results):.3f} to {max(r.wall for r in results):.3f} s"
+            f"wall {min(walls):.3f} to {max(walls):.3f} s"
         )
 
     def check_output_kind(self, kind: str) -> None:
@@ -98,7 +107,7 @@ class RelayTest(unittest.TestCase):
         result = harness.run(command(), capture(), send=harness.Signal(number, *MOMENTS[moment]))
         self.assertFalse(result.hung)
         self.assertIsNotNone(result.signal_sent_ns, "the program ended before the signal was due")
-        self.assertEqual(result.stderr, b"")
+        self.assert_no_stderr(result)
         self.assertEqual(result.status, INTERRUPTED_STATUS)  # an exit, not death by the signal
         self.assertEqual([r for r in result.records if r.stamp_ns > result.signal_sent_ns], [])
         self.assertTrue(is_whole_line_prefix(result.output), result.output)
@@ -114,7 +123,7 @@ class RelayTest(unittest.TestCase):
         # glibc gives a new thread a stack as large as RLIMIT_STACK: with the address space smaller
         # than that, the consumer's thread cannot be made.
         limits = {resource.RLIMIT_STACK: 1 << 30, resource.RLIMIT_AS: 64 << 20}
-        result = harness.run(command(), "records", limits=limits)
+        result = harness.run(command(), limits=limits)
         self.assertFalse(result.hung)
         self.assertRegex(result.stderr, rb"\Aword_relay: [^\n]*\n\Z")
         self.assertEqual(result.status, FATAL_STATUS)
@@ -122,9 +131,13 @@ class RelayTest(unittest.TestCase):
         self.note(f"stderr {result.stderr!r}")
 
 
+# Tags: the targets where a case applies, and what else it needs.
 LINUX, WINDOWS = "linux", "windows"
-# Only for the statically linked program: a sanitizer's runtime could not start inside the limits.
+# The statically linked program: a sanitizer's runtime could not start inside the limits.
 STATIC = "static"
+# A signal that may land just before a thread writes: a runtime that holds signals back until the
+# thread next calls into it (ThreadSanitizer's) lets that write through.
+SIGNAL_WHILE_WRITING = "signal_while_writing"
 
 OUTPUT_KIND_TAGS = {
     "file": {LINUX, WINDOWS},
@@ -134,10 +147,10 @@ OUTPUT_KIND_TAGS = {
     "gone": {LINUX, WINDOWS},
 }
 SIGNAL_TAGS = {
-    (signal.SIGINT, "early"): {LINUX},
+    (signal.SIGINT, "early"): {LINUX, SIGNAL_WHILE_WRITING},
     (signal.SIGINT, "mid"): {LINUX, WINDOWS},
     (signal.SIGINT, "final"): {LINUX, WINDOWS},
-    (signal.SIGQUIT, "early"): {LINUX},
+    (signal.SIGQUIT, "early"): {LINUX, SIGNAL_WHILE_WRITING},
     (signal.SIGQUIT, "mid"): {LINUX},
     (signal.SIGQUIT, "final"): {LINUX},
 }
@@ -151,30 +164,30 @@ CASES = {
         for kind, tags in OUTPUT_KIND_TAGS.items()
     },
     **{
-        f"{number.name.lower()}_{moment}": (tags, RelayTest.check_signal, {"number": number, "moment": moment})
+        f"{number.name.lower()}_{moment}": (
+            tags,
+            RelayTest.check_signal,
+            {"number": number, "moment": moment},
+        )
         for (number, moment), tags in SIGNAL_TAGS.items()
     },
     "fatal_error_when_no_thread_starts": ({LINUX, STATIC}, RelayTest.check_fatal_error, {}),
 }
 
-for _name, (_tags, _check, _arguments) in CASES.items():
-    setattr(RelayTest, f"test_{_name}", lambda self, check=_check, arguments=_arguments: check(self, **arguments))
+for _name, (_, _check, _arguments) in CASES.items():
+    setattr(RelayTest, f"test_{_name}", functools.partialmethod(_check, **_arguments))
 
 
-def cases_for(target: str, sanitized: bool) -> list[str]:
-    return [
-        name
-        for name, (tags, _, _) in CASES.items()
-        if target in tags and not (sanitized and STATIC in tags)
-    ]
+def cases_for(target: str, excluded: set[str]) -> list[str]:
+    return [name for name, (tags, _, _) in CASES.items() if target in tags and not tags & excluded]
 
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--list"]:
         parser = argparse.ArgumentParser()
         parser.add_argument("--list", metavar="TARGET", required=True, choices=(LINUX, WINDOWS))
-        parser.add_argument("--sanitized", action="store_true")
+        parser.add_argument("--exclude", metavar="TAG", nargs="*", default=[])
         options = parser.parse_args()
-        print("\n".join(cases_for(options.list, options.sanitized)))
+        print("\n".join(cases_for(options.list, set(options.exclude))))
     else:
         unittest.main()
