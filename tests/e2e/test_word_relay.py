@@ -36,8 +36,8 @@ RUNS_AT_ONCE = 4
 INTERRUPTED_STATUS = 2
 FATAL_STATUS = 2
 
-# When a signal is sent: seconds after the arrival of which line. Set by the output rather than by
-# the clock, so that a slow start (a launcher, a loaded machine) does not move the moment.
+# When a signal is sent: after the arrival of which line, and how many seconds later. Set by the
+# output rather than the clock, so that a slow start (a launcher, a loaded machine) does not move it.
 MOMENTS = {
     "early": (1, 0.0),
     # 50 ms into the consumer's pause after take "fox" (line 8 or 9), while the producer waits in
@@ -46,6 +46,10 @@ MOMENTS = {
     # Half way through the last second, after the closing line (line 19).
     "final": (19, 0.5),
 }
+# Early, a thread may be writing when the signal lands, and the one that does not take it can still
+# write in the microseconds before the exit: nothing can stop that. Later, both threads wait, so
+# nothing may be written once the signal has been sent.
+QUIET_MOMENTS = {"mid", "final"}
 
 
 def command() -> list[str]:
@@ -109,14 +113,18 @@ class RelayTest(unittest.TestCase):
         self.assertIsNotNone(result.signal_sent_ns, "the program ended before the signal was due")
         self.assert_no_stderr(result)
         self.assertEqual(result.status, INTERRUPTED_STATUS)  # an exit, not death by the signal
-        self.assertEqual([r for r in result.records if r.stamp_ns > result.signal_sent_ns], [])
+        late = [r for r in result.records if r.stamp_ns > result.signal_sent_ns]
+        if moment in QUIET_MOMENTS:
+            self.assertEqual(late, [])
         self.assertTrue(is_whole_line_prefix(result.output), result.output)
         if moment == "final":
             self.assertTrue(is_correct(result.output), result.output)
         lines = result.output.count(b"\n")
+        lags = ", ".join(f"{(r.stamp_ns - result.signal_sent_ns) / 1e3:.0f} us" for r in late)
         self.note(
             f"sent {result.signal_at:.3f} s after the start, after {lines} lines; "
-            f"exit {result.exit_after_signal * 1e3:.2f} ms later"
+            f"exit {result.exit_after_signal * 1e3:.2f} ms later; {len(late)} written after it"
+            + (f" ({lags} after)" if late else "")
         )
 
     def check_fatal_error(self) -> None:
@@ -135,9 +143,6 @@ class RelayTest(unittest.TestCase):
 LINUX, WINDOWS = "linux", "windows"
 # The statically linked program: a sanitizer's runtime could not start inside the limits.
 STATIC = "static"
-# A signal that may land just before a thread writes: a runtime that holds signals back until the
-# thread next calls into it (ThreadSanitizer's) lets that write through.
-SIGNAL_WHILE_WRITING = "signal_while_writing"
 
 OUTPUT_KIND_TAGS = {
     "file": {LINUX, WINDOWS},
@@ -147,10 +152,10 @@ OUTPUT_KIND_TAGS = {
     "gone": {LINUX, WINDOWS},
 }
 SIGNAL_TAGS = {
-    (signal.SIGINT, "early"): {LINUX, SIGNAL_WHILE_WRITING},
+    (signal.SIGINT, "early"): {LINUX},
     (signal.SIGINT, "mid"): {LINUX, WINDOWS},
     (signal.SIGINT, "final"): {LINUX, WINDOWS},
-    (signal.SIGQUIT, "early"): {LINUX, SIGNAL_WHILE_WRITING},
+    (signal.SIGQUIT, "early"): {LINUX},
     (signal.SIGQUIT, "mid"): {LINUX},
     (signal.SIGQUIT, "final"): {LINUX},
 }
