@@ -9,7 +9,6 @@ runs one.
 """
 
 import argparse
-import functools
 import os
 import resource
 import signal
@@ -18,6 +17,7 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 import harness
+from harness import program_command
 from relay_output import CLOSING_LINE, WORDS, is_correct, is_whole_line_prefix, send_line, take_line
 
 # Bounds that the program guarantees.
@@ -37,7 +37,7 @@ INTERRUPTED_STATUS = 2
 FATAL_STATUS = 2
 
 # When a signal is sent: after the arrival of which line, and how many seconds later. Set by the
-# output rather than the clock, so that a slow start (a launcher, a loaded machine) does not move it.
+# output, not the clock, so that a slow start (a launcher, a loaded machine) does not move it.
 MOMENTS = {
     "early": (1, 0.0),
     # 50 ms into the consumer's pause after take "fox" (line 8 or 9), while the producer waits in
@@ -47,13 +47,9 @@ MOMENTS = {
     "final": (19, 0.5),
 }
 # Early, a thread may be writing when the signal lands, and the one that does not take it can still
-# write in the microseconds before the exit: nothing can stop that. Later, both threads wait, so
-# nothing may be written once the signal has been sent.
+# write in the microseconds before the exit, which no program can prevent. Later, both threads
+# wait, so nothing may be written once the signal has been sent.
 QUIET_MOMENTS = {"mid", "final"}
-
-
-def command() -> list[str]:
-    return harness.program_command()
 
 
 def capture() -> str:
@@ -79,7 +75,8 @@ class RelayTest(unittest.TestCase):
     def check_normal_runs(self, pinned: bool) -> None:
         cpu = min(os.sched_getaffinity(0)) if pinned else None
         with ThreadPoolExecutor(RUNS_AT_ONCE) as pool:
-            runs = [pool.submit(harness.run, command(), pin_cpu=cpu) for _ in range(RUNS_AT_ONCE)]
+            command = program_command()
+            runs = [pool.submit(harness.run, command, pin_cpu=cpu) for _ in range(RUNS_AT_ONCE)]
             results = [run.result() for run in runs]
         gaps = []
         for i, result in enumerate(results):
@@ -101,14 +98,15 @@ class RelayTest(unittest.TestCase):
         )
 
     def check_output_kind(self, kind: str) -> None:
-        result = harness.run(command(), kind)
+        result = harness.run(program_command(), kind)
         self.assert_ran_to_the_end(result)
         if kind in ("file", "pipe"):
             self.assertTrue(is_correct(result.output), result.output)
             self.assertEqual(len(result.output), OUTPUT_BYTES)
 
     def check_signal(self, number: signal.Signals, moment: str) -> None:
-        result = harness.run(command(), capture(), send=harness.Signal(number, *MOMENTS[moment]))
+        plan = harness.Signal(number, *MOMENTS[moment])
+        result = harness.run(program_command(), capture(), send=plan)
         self.assertFalse(result.hung)
         self.assertIsNotNone(result.signal_sent_ns, "the program ended before the signal was due")
         self.assert_no_stderr(result)
@@ -131,7 +129,7 @@ class RelayTest(unittest.TestCase):
         # glibc gives a new thread a stack as large as RLIMIT_STACK: with the address space smaller
         # than that, the consumer's thread cannot be made.
         limits = {resource.RLIMIT_STACK: 1 << 30, resource.RLIMIT_AS: 64 << 20}
-        result = harness.run(command(), limits=limits)
+        result = harness.run(program_command(), limits=limits)
         self.assertFalse(result.hung)
         self.assertRegex(result.stderr, rb"\Aword_relay: [^\n]*\n\Z")
         self.assertEqual(result.status, FATAL_STATUS)
@@ -179,8 +177,17 @@ CASES = {
     "fatal_error_when_no_thread_starts": ({LINUX, STATIC}, RelayTest.check_fatal_error, {}),
 }
 
+
+
+def _test_method(check, arguments):
+    def test(self: RelayTest) -> None:
+        check(self, **arguments)
+
+    return test
+
+
 for _name, (_, _check, _arguments) in CASES.items():
-    setattr(RelayTest, f"test_{_name}", functools.partialmethod(_check, **_arguments))
+    setattr(RelayTest, f"test_{_name}", _test_method(_check, _arguments))
 
 
 def cases_for(target: str, excluded: set[str]) -> list[str]:

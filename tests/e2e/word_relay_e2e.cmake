@@ -17,7 +17,7 @@ execute_process(
 function(word_relay_add_e2e_tests)
     cmake_parse_arguments(PARSE_ARGV 0 arg "SANITIZED" "PREFIX;PROGRAM;TARGET" "LAUNCHER;EXCLUDE")
     if(NOT arg_PREFIX OR NOT arg_PROGRAM OR NOT arg_TARGET MATCHES "^(linux|windows)$")
-        message(FATAL_ERROR "word_relay_add_e2e_tests needs PREFIX, PROGRAM and TARGET linux|windows")
+        message(FATAL_ERROR "word_relay_add_e2e_tests: PREFIX, PROGRAM, TARGET linux|windows")
     endif()
     set(cases_file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test_word_relay.py)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${cases_file})
@@ -36,12 +36,16 @@ function(word_relay_add_e2e_tests)
         set(capture records)
     endif()
     list(JOIN arg_LAUNCHER " " launcher)
+    set(environment
+        WORD_RELAY_PROGRAM=${arg_PROGRAM}
+        WORD_RELAY_LAUNCHER=${launcher}
+        WORD_RELAY_CAPTURE=${capture})
     foreach(case IN LISTS cases)
         set(test ${arg_PREFIX}.${case})
         add_test(NAME ${test}
                  COMMAND ${WORD_RELAY_PYTHON} -B ${cases_file} -v RelayTest.test_${case})
         set_tests_properties(${test} PROPERTIES
-            ENVIRONMENT "WORD_RELAY_PROGRAM=${arg_PROGRAM};WORD_RELAY_LAUNCHER=${launcher};WORD_RELAY_CAPTURE=${capture}"
+            ENVIRONMENT "${environment}"
             LABELS "e2e;${arg_TARGET}"
             TIMEOUT 120)
         if(arg_SANITIZED)
