@@ -110,7 +110,8 @@ class RelayTest(unittest.TestCase):
         self.assertFalse(result.hung)
         self.assertIsNotNone(result.signal_sent_ns, "the program ended before the signal was due")
         self.assert_no_stderr(result)
-        self.assertEqual(result.status, INTERRUPTED_STATUS)  # an exit, not death by the signal
+        # An exit, not death by the signal; 0 would be a run to the end that ignored it.
+        self.assertEqual(result.status, INTERRUPTED_STATUS)
         late = [r for r in result.records if r.stamp_ns > result.signal_sent_ns]
         if moment in QUIET_MOMENTS:
             self.assertEqual(late, [])
