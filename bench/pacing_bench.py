@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
+import relay_output  # noqa: E402
 
 PAUSE_NS = 100_000_000
 # Each busy loop ends by itself after this long, should the benchmark die before killing it.
@@ -28,11 +29,9 @@ def take_gaps(program, runs, pin_cpu=None):
     gaps = []
     for _ in range(runs):
         result = harness.run([program], pin_cpu=pin_cpu)
-        if result.status != 0 or result.hung:
-            sys.exit(f"run failed: status {result.status}, hung {result.hung}")
+        if result.status != 0 or result.hung or not relay_output.is_correct(result.output):
+            sys.exit(f"run failed: status {result.status}, hung {result.hung}, {result.output!r}")
         takes = [r.stamp_ns for r in result.records if r.data.startswith(b"take ")]
-        if len(takes) != 9:
-            sys.exit(f"expected 9 take lines, got {len(takes)}")
         gaps += [later - earlier for earlier, later in zip(takes, takes[1:])]
     return gaps
 
