@@ -32,6 +32,8 @@ def take_gaps(program, runs, pin_cpu=None):
         if result.status != 0 or result.hung or not relay_output.is_correct(result.output):
             sys.exit(f"run failed: status {result.status}, hung {result.hung}, {result.output!r}")
         takes = [r.stamp_ns for r in result.records if r.data.startswith(b"take ")]
+        if len(takes) != 9:
+            sys.exit(f"expected 9 take lines, each a write of its own: {result.records!r}")
         gaps += [later - earlier for earlier, later in zip(takes, takes[1:])]
     return gaps
 
