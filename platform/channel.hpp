@@ -9,12 +9,15 @@
 // sender to the receiver, and goes on without waiting; the side that waited is released only once
 // the value is wholly in the receiver's hands. Waiting senders and waiting receivers are each
 // served in the order in which they arrived, so values reach receivers in the order of the sends.
+// A side that must wait first watches for its partner for a few microseconds, then sleeps.
 //
 // Thread safety: send and receive may be called from any number of threads at once.
 //
 // Lifetime: it is an error to destroy a channel while a thread may still wait in it. A channel
 // that a thread may still be waiting in when the process exits must therefore never be destroyed.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -46,7 +49,7 @@ public:
         waiter self;
         self.item.emplace(std::move(value));
         senders_.push(self);
-        self.woken.wait(hold, [&] { return self.done; });
+        wait(hold, self);
     }
 
     // Takes a value from a sender. Returns at once if a sender is waiting, else blocks until the
@@ -60,19 +63,21 @@ public:
         }
         waiter self;
         receivers_.push(self);
-        self.woken.wait(hold, [&] { return self.done; });
+        wait(hold, self);
         return std::move(*self.item);
     }
 
 private:
-    // A blocked send or receive. It lives in the frame of its thread, which does not return before
-    // it has been released and has taken the channel's lock again, so whoever releases it may touch
-    // it only while holding that lock.
+    // A blocked send or receive. It lives in the frame of its thread, so whoever releases it
+    // touches it last either by setting `done`, while the waiter is still awake, or, once the
+    // waiter sleeps, by notifying it under the lock, which the waiter takes again before it
+    // returns.
     struct waiter {
         std::optional<T> item;  // the sender's pending value, or the receiver's place for one
-        bool done = false;      // set, under the lock, once the hand-over is complete
-        std::condition_variable woken;  // its own thread waits on it alone
-        waiter* next = nullptr;         // the next waiter in arrival order
+        std::atomic<bool> done = false;  // set, under the lock, once the hand-over is complete
+        bool asleep = false;             // written under the lock, before the waiter sleeps
+        std::condition_variable woken;   // its own thread waits on it alone
+        waiter* next = nullptr;          // the next waiter in arrival order
     };
 
     // Waiters of one side in arrival order, linked through the waiters themselves.
@@ -98,10 +103,34 @@ private:
         waiter* tail_ = nullptr;
     };
 
-    // Called with the lock held: notifying before the lock is released keeps the waiter, and so
-    // its condition variable, alive until the notification is over.
+    // A partner that is running completes the hand-over within a microsecond or two: waiting for
+    // it awake that long costs far less than sleeping and being woken.
+    static constexpr std::chrono::microseconds awake_wait{5};
+
+    // Called with `self` queued and the lock held; returns once `self` has been released, with the
+    // lock held only if it slept.
+    static void wait(std::unique_lock<std::mutex>& hold, waiter& self) {
+        hold.unlock();
+        const auto until = std::chrono::steady_clock::now() + awake_wait;
+        do {
+            if (self.done.load(std::memory_order_acquire)) {
+                return;
+            }
+        } while (std::chrono::steady_clock::now() < until);
+        hold.lock();
+        self.asleep = true;
+        self.woken.wait(hold, [&] { return self.done.load(std::memory_order_relaxed); });
+    }
+
+    // Called with the lock held. An awake waiter may return as soon as `done` is set, so that is
+    // the last touch; a sleeping one is notified before the lock is released, which keeps it, and
+    // so its condition variable, alive until the notification is over.
     static void release(waiter& w) {
-        w.done = true;
+        if (!w.asleep) {
+            w.done.store(true, std::memory_order_release);
+            return;
+        }
+        w.done.store(true, std::memory_order_relaxed);
         w.woken.notify_one();
     }
 
