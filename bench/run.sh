@@ -8,7 +8,7 @@ cmake --build --preset bench -j "$(nproc)"
 bin=out/bench/bin
 
 echo "=== channel"
-"$bin/channel_bench" --benchmark_report_aggregates_only=true
+"$bin/channel_bench" --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 echo "=== program"
 python3 bench/program_bench.py "$bin" "${PROGRAM_ROUNDS:-15}"
 echo "=== pacing"
