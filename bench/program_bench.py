@@ -5,7 +5,8 @@
 usage: program_bench.py BIN_DIR [ROUNDS]
 
 BIN_DIR is the bench build's bin/ (launch, word_relay_static, ...). Each round runs the baseline
-before each variant. Figures are medians; the ratios are variant / baseline.
+before each variant; a ratio is the median of variant / the baseline run just before it, so that
+a load that comes and goes falls on both alike.
 """
 
 import ctypes
@@ -54,26 +55,32 @@ def main():
         sys.exit("cannot become a subreaper")
     launch = os.path.join(bin_dir, "launch")
 
-    baseline, runs = [], {variant: [] for variant in VARIANTS}
+    # For each variant, pairs of (the baseline run just before it, its run).
+    pairs = {variant: [] for variant in VARIANTS}
     for _ in range(rounds):
         for variant in VARIANTS:
-            baseline.append(measure(launch, BASELINE))
-            runs[variant].append(measure(launch, [os.path.join(bin_dir, "word_relay_" + variant)]))
+            program = os.path.join(bin_dir, "word_relay_" + variant)
+            before = measure(launch, BASELINE)
+            pairs[variant].append((before, measure(launch, [program])))
 
-    wall, cpu, rss = (median(baseline, i) for i in range(3))
-    print(f"{rounds} rounds, {os.cpu_count()} cores; medians; ratio = word_relay / baseline")
+    baseline = [before for variant_pairs in pairs.values() for before, _ in variant_pairs]
+    print(f"{rounds} rounds, {os.cpu_count()} cores; medians; ratio: median of word_relay / the"
+          " sleep run before it")
     print(f"{'':15} {'wall s':>9} {'ratio':>8} {'min s':>7} {'cpu ms':>7} {'ratio':>6}"
           f" {'rss KiB':>7} {'ratio':>6}")
-    print(f"{'sleep 1.8':15} {wall:9.4f} {'':8} {min(r[0] for r in baseline):7.3f}"
-          f" {cpu * 1e3:7.2f} {'':6} {rss:7.0f}")
-    for variant, variant_runs in runs.items():
-        w, c, r = (median(variant_runs, i) for i in range(3))
-        fastest = min(run[0] for run in variant_runs)
-        met = abs(w / wall - 1) <= 0.002 and fastest >= 1.8 and c / cpu <= 1.6 and r <= rss
-        print(f"{variant:15} {w:9.4f} {w / wall:8.5f} {fastest:7.3f} {c * 1e3:7.2f}"
-              f" {c / cpu:6.2f} {r:7.0f} {r / rss:6.2f}  {'meets' if met else 'misses'} targets")
-    print("targets: wall ratio within 1 +- 0.002 and min >= 1.8 s; cpu ratio <= 1.6; rss ratio <= 1")
-
+    print(f"{'sleep 1.8':15} {median(baseline, 0):9.4f} {'':8} {min(r[0] for r in baseline):7.3f}"
+          f" {median(baseline, 1) * 1e3:7.2f} {'':6} {median(baseline, 2):7.0f}")
+    for variant, variant_pairs in pairs.items():
+        runs = [run for _, run in variant_pairs]
+        wall, cpu, rss = (
+            statistics.median(run[i] / before[i] for before, run in variant_pairs) for i in range(3)
+        )
+        fastest = min(run[0] for run in runs)
+        met = abs(wall - 1) <= 0.002 and fastest >= 1.8 and cpu <= 1.6 and rss <= 1
+        print(f"{variant:15} {median(runs, 0):9.4f} {wall:8.5f} {fastest:7.3f}"
+              f" {median(runs, 1) * 1e3:7.2f} {cpu:6.2f} {median(runs, 2):7.0f} {rss:6.2f}"
+              f"  {'meets' if met else 'misses'} targets")
+    print("targets: wall ratio 1 +- 0.002 and min >= 1.8 s; cpu ratio <= 1.6; rss ratio <= 1")
 
 if __name__ == "__main__":
     main()
