@@ -137,14 +137,14 @@ def run(
             ready, _, _ = select.select(watched, [], [], left if due is None else min(left, due))
             if ours in ready:
                 data, stamp_ns = _read(ours, records, chunks)
-                lines += data.count(b"\n")
                 if data:
                     signaller.saw(data, stamp_ns)
-                if not data:
+                    lines += data.count(b"\n")
+                    if leave_after_lines is not None and lines >= leave_after_lines:
+                        watched.remove(ours)
+                        close_ours.close()  # the reader goes away
+                else:
                     watched.remove(ours)
-                elif leave_after_lines is not None and lines >= leave_after_lines:
-                    watched.remove(ours)
-                    close_ours.close()
             if ended in ready:
                 process.wait()
                 watched.remove(ended)

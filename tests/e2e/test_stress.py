@@ -72,7 +72,9 @@ class StressTest(RunChecks):
         # Every other run on one CPU, where the two threads take turns.
         plans = [
             {
-                "send": harness.Signal(signal.SIGINT, 1, moments.uniform(0, LATEST_INTERRUPT)),
+                "send": harness.Signal(
+                    signal.SIGINT, after_lines=1, delay=moments.uniform(0, LATEST_INTERRUPT)
+                ),
                 "pin_cpu": cpu if i % 2 else None,
             }
             for i in range(max(1, run_count() // 4))
