@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Runs a command with a new terminal as its standard input, output and error, where Wine gives a
+Windows program a real console, and prints what the terminal showed as plain text.
+
+    in_terminal.py [--expect-word-relay] -- COMMAND [ARGUMENT...]
+
+Exits with the command's status; with --expect-word-relay, also checks that the text shown is the
+word relay's 18 lines and the empty line after them.
+"""
+
+import argparse
+import fcntl
+import os
+import pty
+import re
+import select
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+TIME_LIMIT = 120  # seconds
+QUIET_AFTER_EXIT = 0.5  # seconds without output once the command has ended
+ROWS, COLUMNS = 50, 120
+
+# Control sequences of a terminal: CSI, OSC, and the two-byte escapes.
+CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[@-Z\\-_]")
+
+WORDS = ["the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"]
+
+
+def run(command):
+    """Returns the command's status and all that it wrote to the terminal."""
+    controller, terminal = pty.openpty()
+    fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    process = subprocess.Popen(
+        command, stdin=terminal, stdout=terminal, stderr=terminal, start_new_session=True
+    )
+    os.close(terminal)
+    shown = bytearray()
+    deadline = time.monotonic() + TIME_LIMIT
+    ended = None
+    while True:
+        if ended is None and process.poll() is not None:
+            ended = time.monotonic()
+        now = time.monotonic()
+        if ended is not None and now - ended > QUIET_AFTER_EXIT:
+            break
+        if now > deadline:
+            process.kill()
+            process.wait()
+            sys.exit(f"in_terminal: {command[0]} took more than {TIME_LIMIT} s")
+        ready, _, _ = select.select([controller], [], [], 0.1)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # every holder of the terminal has closed it
+            chunk = b""
+        if not chunk:
+            process.wait()
+            break
+        shown += chunk
+        ended = None if ended is None else time.monotonic()
+    os.close(controller)
+    return process.returncode, bytes(shown)
+
+
+def plain_text(shown):
+    """The text shown, without control sequences, with every line ended by a plain LF."""
+    text = CONTROL.sub(b"", shown)
+    return re.sub(rb"\r+\n", b"\n", text).decode("utf-8", errors="replace")
+
+
+def word_relay_problem(text):
+    """What is wrong with `text` as the word relay's output in a console, or None."""
+    lines = text.split("\n")
+    sends = [f'send "{w}"' for w in WORDS]
+    takes = [f'take "{w}"' for w in WORDS]
+    if lines[-1] == "":
+        lines.pop()  # the last line's end
+    if len(lines) != 19 or lines[18] != "" or sorted(lines[:18]) != sorted(sends + takes):
+        return "not the 18 lines and the empty line"
+    if lines[0] != sends[0] or lines[17] != takes[8]:
+        return "not in an order of the hand-overs"
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--expect-word-relay", action="store_true")
+    parser.add_argument("command", nargs="+")
+    arguments = parser.parse_args()
+
+    status, shown = run(arguments.command)
+    text = plain_text(shown)
+    sys.stdout.write(text)
+    if status != 0:
+        sys.exit(f"in_terminal: exit status {status}")
+    if arguments.expect_word_relay:
+        problem = word_relay_problem(text)
+        if problem:
+            sys.exit(f"in_terminal: {problem}; shown: {shown!r}")
+    sys.exit(0)
+
+
+if __name__ == "__main__":
+    main()
