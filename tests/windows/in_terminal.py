@@ -26,6 +26,8 @@ ROWS, COLUMNS = 50, 120
 
 # Control sequences of a terminal: CSI, OSC, and the two-byte escapes.
 CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[@-Z\\-_]")
+# The console moves the cursor forward over blanks rather than writing them.
+FORWARD = re.compile(rb"\x1b\[(\d*)C")
 
 WORDS = ["the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"]
 
@@ -69,7 +71,8 @@ def run(command):
 
 def plain_text(shown):
     """The text shown, without control sequences, with every line ended by a plain LF."""
-    text = CONTROL.sub(b"", shown)
+    text = FORWARD.sub(lambda m: b" " * int(m.group(1) or 1), shown)
+    text = CONTROL.sub(b"", text)
     return re.sub(rb"\r+\n", b"\n", text).decode("utf-8", errors="replace")
 
 
