@@ -43,13 +43,13 @@ TEST(PrintWin32Console, TextReachesTheConsoleAsItsCharacters) {
     }
     const std::vector<line_case> cases{
         {"take \"fox\"", L"take \"fox\""},
-        {"\xC3\xA9", L"\u00E9"},                        // two bytes
-        {"\xE2\x82\xAC", L"\u20AC"},                    // three bytes
-        {"\xF0\x9F\x98\x80", L"\xD83D\xDE00"},          // four bytes, two UTF-16 units
-        {"a\xFF" "b", L"a\uFFFD" "b"},                  // no character begins with it
-        {"\xE2\x82", L"\uFFFD\uFFFD"},                  // cut short
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},                  // too long a form
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},        // a surrogate
+        {"\xC3\xA9", L"\u00E9"},                            // two bytes
+        {"\xE2\x82\xAC", L"\u20AC"},                        // three bytes
+        {"\xF0\x9F\x98\x80", L"\xD83D\xDE00"},              // four bytes, two UTF-16 units
+        {"a\xFF!", L"a\uFFFD!"},                            // no character begins with it
+        {"\xE2\x82", L"\uFFFD\uFFFD"},                      // cut short
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // too long a form
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
     };
     for (const line_case& line : cases) {

@@ -37,8 +37,8 @@ public:
     records() {
         const std::wstring name = new_pipe_name();
         reading_ = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
-                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
-                                    0, 0, nullptr);
+                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 0,
+                                    0, nullptr);
         EXPECT_NE(reading_, INVALID_HANDLE_VALUE);
         writer_ = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(writer_, INVALID_HANDLE_VALUE);
