@@ -5,7 +5,7 @@ Windows program a real console, and prints what the terminal showed as plain tex
     in_terminal.py [--expect-word-relay] -- COMMAND [ARGUMENT...]
 
 Exits with the command's status; with --expect-word-relay, also checks that the text shown is the
-word relay's 18 lines and the empty line after them.
+word relay's 18 lines and the empty line after them, in a correct order.
 """
 
 import argparse
@@ -20,6 +20,9 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from relay_output import is_correct  # noqa: E402
+
 TIME_LIMIT = 120  # seconds
 QUIET_AFTER_EXIT = 0.5  # seconds without output once the command has ended
 ROWS, COLUMNS = 50, 120
@@ -28,8 +31,6 @@ ROWS, COLUMNS = 50, 120
 CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[@-Z\\-_]")
 # The console moves the cursor forward over blanks rather than writing them.
 FORWARD = re.compile(rb"\x1b\[(\d*)C")
-
-WORDS = ["the", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"]
 
 
 def run(command):
@@ -76,18 +77,9 @@ def plain_text(shown):
     return re.sub(rb"\r+\n", b"\n", text).decode("utf-8", errors="replace")
 
 
-def word_relay_problem(text):
-    """What is wrong with `text` as the word relay's output in a console, or None."""
-    lines = text.split("\n")
-    sends = [f'send "{w}"' for w in WORDS]
-    takes = [f'take "{w}"' for w in WORDS]
-    if lines[-1] == "":
-        lines.pop()  # the last line's end
-    if len(lines) != 19 or lines[18] != "" or sorted(lines[:18]) != sorted(sends + takes):
-        return "not the 18 lines and the empty line"
-    if lines[0] != sends[0] or lines[17] != takes[8]:
-        return "not in an order of the hand-overs"
-    return None
+def shows_word_relay(text):
+    """True when `text` shows one of the word relay's correct outputs, line by line."""
+    return is_correct(text.encode().replace(b"\n", b"\r\n"))
 
 
 def main():
@@ -101,10 +93,8 @@ def main():
     sys.stdout.write(text)
     if status != 0:
         sys.exit(f"in_terminal: exit status {status}")
-    if arguments.expect_word_relay:
-        problem = word_relay_problem(text)
-        if problem:
-            sys.exit(f"in_terminal: {problem}; shown: {shown!r}")
+    if arguments.expect_word_relay and not shows_word_relay(text):
+        sys.exit(f"in_terminal: not the word relay's lines; shown: {shown!r}")
     sys.exit(0)
 
 
