@@ -8,7 +8,7 @@ namespace platform::detail {
 
 namespace {
 
-// Set by process start, before anything can print; zero-initialised, so set before that too.
+// Where every print goes: set by process start, before anything can print.
 HANDLE output = nullptr;
 bool output_is_console = false;
 
@@ -120,6 +120,7 @@ void use_standard_output(HANDLE handle) noexcept {
 // Straight to the handle: the C runtime's stdio would buffer the text and, in its text mode,
 // turn every "\n" into "\r\n".
 print_result write_standard_output(std::string_view bytes) {
+    // Not even tried: INVALID_HANDLE_VALUE is also the handle of the process itself.
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
         return {0, ERROR_INVALID_HANDLE};
     }
