@@ -12,7 +12,7 @@ from collections.abc import Callable
 import harness
 from harness import program_command
 from relay_output import is_prefix, is_whole_line_prefix
-from test_word_relay import LINUX, RunChecks, add_cases, main
+from test_word_relay import LINUX, WINDOWS, RunChecks, add_cases, capture, main
 
 # Inside a line in every correct output: take "fox" or send "jumps", whichever comes first.
 CUT_AT_BYTES = 100
@@ -34,7 +34,7 @@ def nothing(output: bytes) -> bool:
 
 class OutputFaultTest(RunChecks):
     def check_fault(self, stdout: dict, reaches: Callable[[bytes], bool]) -> None:
-        result = harness.run(program_command(), **stdout)
+        result = harness.run(program_command(), **{"stdout": capture(), **stdout})
         self.assert_ran_to_the_end(result)
         self.assertTrue(reaches(result.output), result.output)
         gaps = self.assert_take_spacing(result)
@@ -44,21 +44,24 @@ class OutputFaultTest(RunChecks):
         )
 
 
-# name: (tags, standard output as harness.run's arguments, what reaches the reader)
+# name: (tags, standard output as harness.run's arguments, what reaches the reader). Standard output
+# is that of capture() where a case does not say.
 FAULTS = {
-    # A write that crosses the limit is cut short there; every later one fails with EFBIG.
+    # A write that crosses the limit is cut short there; every later one fails with EFBIG. (The
+    # limit is Linux's, and its signal ends Wine itself: no case for Windows.)
     "stdout_file_cut_inside_a_line": (
         {LINUX},
         {"stdout": "file", "limits": {resource.RLIMIT_FSIZE: CUT_AT_BYTES}},
         cut_at(CUT_AT_BYTES),
     ),
-    # Later writes fail with EPIPE.
+    # Later writes fail with a broken pipe.
     "stdout_reader_leaves_mid_run": (
-        {LINUX},
-        {"stdout": "records", "leave_after_lines": LEAVE_AFTER_LINES},
+        {LINUX, WINDOWS},
+        {"leave_after_lines": LEAVE_AFTER_LINES},
         whole_lines(LEAVE_AFTER_LINES),
     ),
-    # Every write fails with EAGAIN: waiting for room, or trying again, never ends.
+    # Every write fails with EAGAIN: waiting for room, or trying again, never ends. (Wine waits
+    # for room itself: no case for Windows.)
     "stdout_pipe_stays_full": ({LINUX}, {"stdout": "stuck"}, nothing),
 }
 
