@@ -33,8 +33,8 @@ def nothing(output: bytes) -> bool:
 
 
 class OutputFaultTest(RunChecks):
-    def check_fault(self, stdout: dict, reaches: Callable[[bytes], bool]) -> None:
-        result = harness.run(program_command(), **{"stdout": capture(), **stdout})
+    def check_fault(self, output: dict, reaches: Callable[[bytes], bool]) -> None:
+        result = harness.run(program_command(), **{"stdout": capture(), **output})
         self.assert_ran_to_the_end(result)
         self.assertTrue(reaches(result.output), result.output)
         gaps = self.assert_take_spacing(result)
@@ -66,8 +66,8 @@ FAULTS = {
 }
 
 CASES = {
-    name: (tags, OutputFaultTest.check_fault, {"stdout": stdout, "reaches": reaches})
-    for name, (tags, stdout, reaches) in FAULTS.items()
+    name: (tags, OutputFaultTest.check_fault, {"output": output, "reaches": reaches})
+    for name, (tags, output, reaches) in FAULTS.items()
 }
 
 add_cases(OutputFaultTest, CASES)
