@@ -72,6 +72,7 @@ class Result:
     stderr: bytes
     status: int  # the exit status, or minus the number of the signal that killed the process
     wall: float  # seconds on the monotonic clock from before the spawn to the reap
+    signal_due_ns: int | None  # the realtime clock when the signal fell due
     signal_sent_ns: int | None  # the realtime clock just after the signal was sent
     signal_at: float | None  # seconds after the spawn at which the signal was sent
     hung: bool  # still running after HANG_SECONDS, and killed
@@ -169,6 +170,7 @@ def run(
             stderr=stderr.read(),
             status=process.returncode,
             wall=wall,
+            signal_due_ns=signaller.due_ns,
             signal_sent_ns=signaller.sent_ns,
             signal_at=signaller.sent_at,
             hung=hung,

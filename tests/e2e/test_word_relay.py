@@ -49,8 +49,9 @@ MOMENTS = {
 }
 # Early, a thread may be writing when the signal lands, and the one that does not take it can still
 # write in the microseconds before the exit, which no program can prevent. Later, both threads
-# wait, so nothing may be written once the signal has been sent.
-QUIET_MOMENTS = {"mid", "final"}
+# wait, so nothing may be written once the signal has been sent: at the final moment always, mid-run
+# if the signal went out no later than this after it fell due, well before the next hand-over.
+QUIET_MOMENTS = {"mid": 0.025, "final": None}
 
 
 def capture() -> str:
@@ -128,8 +129,13 @@ class RelayTest(RunChecks):
         # An exit, not death by the signal; 0 would be a run to the end that ignored it.
         self.assertEqual(result.status, INTERRUPTED_STATUS)
         late = [r for r in result.records if r.stamp_ns > result.signal_sent_ns]
+        sent_late = (result.signal_sent_ns - result.signal_due_ns) / 1e9
         if moment in QUIET_MOMENTS:
-            self.assertEqual(late, [])
+            slack = QUIET_MOMENTS[moment]
+            if slack is None or sent_late <= slack:
+                self.assertEqual(late, [])
+            else:
+                self.note(f"sent {sent_late * 1e3:.1f} ms late: not in a quiet moment, not checked")
         self.assertTrue(is_whole_line_prefix(result.output), result.output)
         if moment == "final":
             self.assertTrue(is_correct(result.output), result.output)
