@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
-for preset in linux tsan asan; do
+for preset in linux tsan asan windows; do
     echo "=== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$(nproc)"
