@@ -25,8 +25,10 @@ process_start::process_start() noexcept {
     // Ctrl+C and Ctrl+\, the terminal's two interrupt keys.
     sigaction(SIGINT, &interrupt, nullptr);
     sigaction(SIGQUIT, &interrupt, nullptr);
-    // A reader of standard output that has gone must fail the write, not kill the process.
+    // A failure of standard output (a reader that has gone, a file past its size limit) must
+    // fail the write, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     detail::end_fatal_errors_through_fatal();
 }
 
