@@ -39,7 +39,7 @@ public:
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_), 0);
         reader_ = std::thread([this] {
             char buffer[4096];
-            for (ssize_t n; (n = recv(ends_[0], buffer, sizeof buffer, 0)) > 0;) {
+            for (ssize_t n = 0; (n = recv(ends_[0], buffer, sizeof buffer, 0)) > 0;) {
                 all_.emplace_back(buffer, static_cast<std::size_t>(n));
             }
         });
@@ -120,6 +120,7 @@ struct failing_output {
 TEST(PrintPosix, FailedWritesAreReportedAndTheProcessGoesOn) {
     const std::vector<failing_output> outputs{
         {"closed", [] { return -1; }, EBADF},
+        // NOLINTNEXTLINE(*-pro-type-vararg): open is variadic only for its optional mode
         {"/dev/full", [] { return open("/dev/full", O_WRONLY); }, ENOSPC},
         {"pipe whose reader has gone",
          [] {
