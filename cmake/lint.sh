@@ -88,6 +88,8 @@ check_tidy() {
         fi' clang-tidy
 }
 
+# cppcheck 2.10 stops with an internal error (cppcheckError) at a comparison with a duration
+# literal, as in d >= 200ms, and analyses nothing more of that file: name the duration instead.
 check_cppcheck() {
     local cppcheck
     find_tool cppcheck 2.10 cppcheck cppcheck || return 1
