@@ -1,26 +1,19 @@
 #include "platform/pause.hpp"
 
-#include <cerrno>
 #include <ctime>
 
 namespace platform {
 
 void pause(std::chrono::nanoseconds duration) {
-    constexpr long nanoseconds_per_second = 1'000'000'000;
-    if (duration <= std::chrono::nanoseconds::zero()) {
-        return;
-    }
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
-    deadline.tv_sec += whole_seconds.count();
-    deadline.tv_nsec += (duration - whole_seconds).count();
-    if (deadline.tv_nsec >= nanoseconds_per_second) {
-        deadline.tv_nsec -= nanoseconds_per_second;
-        ++deadline.tv_sec;
-    }
-    // An absolute deadline makes a sleep that a signal interrupts resume for just the rest.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    using std::chrono::steady_clock;  // CLOCK_MONOTONIC, the clock nanosleep measures on
+    const steady_clock::time_point deadline = steady_clock::now() + duration;
+    // A signal cuts a sleep short, so sleep again for the rest until the clock says the deadline
+    // has passed. (Not clock_nanosleep to an absolute deadline: ThreadSanitizer does not intercept
+    // it, and would hold back a console interrupt until the pause was over.)
+    for (auto left = duration; left > left.zero(); left = deadline - steady_clock::now()) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec rest{.tv_sec = seconds.count(), .tv_nsec = (left - seconds).count()};
+        nanosleep(&rest, nullptr);
     }
 }
 
