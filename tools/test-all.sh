@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
-for preset in linux tsan asan valgrind; do
+for preset in linux tsan asan valgrind windows; do
     echo "=== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$(nproc)"

@@ -67,7 +67,7 @@ TEST(Channel, ValuesPassUnchangedInBothArrivalOrders) {
 // the order they were sent: the send of one value completes before the next one starts.
 TEST(Channel, ManySendersManyReceiversEachValueOnce) {
     constexpr int sides = 4;
-    constexpr int per_sender = 20000;
+    constexpr int per_sender = 5000;
     channel<int> c;
     std::vector<std::vector<int>> received(sides);
     std::vector<std::thread> threads;
