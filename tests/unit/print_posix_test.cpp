@@ -120,7 +120,6 @@ struct failing_output {
 TEST(PrintPosix, FailedWritesAreReportedAndTheProcessGoesOn) {
     const std::vector<failing_output> outputs{
         {"closed", [] { return -1; }, EBADF},
-        // NOLINTNEXTLINE(*-pro-type-vararg): open is variadic only for its optional mode
         {"/dev/full", [] { return open("/dev/full", O_WRONLY); }, ENOSPC},
         {"pipe whose reader has gone",
          [] {
