@@ -142,26 +142,35 @@ step_tidy() {
     local clang_tidy tree status=0
     find_tool clang-tidy 14 clang_tidy clang-tidy-14 || return 1
     check_databases || return 1
-    export clang_tidy
-    # One file a process; a file's findings are printed together, and only if there are any.
-    run_tidy='
-        if ! out=$("$clang_tidy" --quiet "$@" 2>&1); then
+    local mingw_arguments=""
+    [[ " ${trees[*]} " == *" mingw "* ]] && mingw_arguments=$(mingw_include_arguments)
+    export clang_tidy build_dir mingw_arguments
+    # One file a process, the trees' files in one pool; a file's findings are printed together,
+    # and only if there are any.
+    local run_tidy='
+        tree=$1 file=$2
+        if [[ $tree == none ]]; then
+            # The only flags such a file needs are the language and the include directory.
+            arguments=("$file" -- -std=c++20 -I"$3")
+        else
+            arguments=(-p "$build_dir/lint-$tree" "$file")
+            [[ $tree == mingw ]] && mapfile -t -O 3 arguments <<<"$mingw_arguments"
+        fi
+        if ! out=$("$clang_tidy" --quiet "${arguments[@]}" 2>&1); then
             printf "%s\n" "$out" | grep -v "^[0-9]* warnings\? generated\.$"
             exit 1
         fi'
-    for tree in "${trees[@]}"; do
-        local arguments=(-p "$build_dir/lint-$tree")
-        [[ $tree == mingw ]] && mapfile -t -O 2 arguments < <(mingw_include_arguments)
-        echo "lint: tidy: the $tree tree"
-        compiled_sources "$(database "$tree")" |
-            xargs -0 -r -n 1 -P "$jobs" bash -c "$run_tidy" clang-tidy "${arguments[@]}" ||
-            status=1
-    done
-    # The only flags such a file needs are the project's language and include directory.
-    uncompiled_sources | while IFS= read -r -d '' file; do
-        echo "lint: tidy: ${file#"$source_dir"/}, which no tree compiles"
-        bash -c "$run_tidy" clang-tidy "$file" -- -std=c++20 -I"$source_dir" || exit 1
-    done || status=1
+    {
+        for tree in "${trees[@]}"; do
+            compiled_sources "$(database "$tree")" | while IFS= read -r -d '' file; do
+                printf '%s\0%s\0%s\0' "$tree" "$file" "$source_dir"
+            done
+        done
+        uncompiled_sources | while IFS= read -r -d '' file; do
+            echo "lint: tidy: ${file#"$source_dir"/}, which no tree compiles, on its own" >&2
+            printf '%s\0%s\0%s\0' none "$file" "$source_dir"
+        done
+    } | xargs -0 -r -n 3 -P "$jobs" bash -c "$run_tidy" clang-tidy || status=1
     return $status
 }
 
