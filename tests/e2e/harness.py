@@ -9,8 +9,11 @@ Standard output is one of:
   closed   fd 1 closed
   full     /dev/full
   gone     a pipe whose read end was closed before the start
-Standard error always goes to a temporary file. Runs share nothing, so several may run at once,
-each from its own thread.
+  stuck    a non-blocking pipe, filled before the start and read only after the end: every write
+           fails with EAGAIN
+With records or pipe, the reader may also go away mid-run (leave_after_lines). Standard error
+always goes to a temporary file. Runs share nothing, so several may run at once, each from its own
+thread. cpu_load keeps every CPU busy around runs.
 """
 
 import contextlib
@@ -21,12 +24,13 @@ import shlex
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 from dataclasses import dataclass
 from typing import NamedTuple
 
-OUTPUT_KINDS = ("records", "pipe", "file", "closed", "full", "gone")
+OUTPUT_KINDS = ("records", "pipe", "file", "closed", "full", "gone", "stuck")
 
 # Far beyond any run, even under load or a sanitizer: a run still going then has hung.
 HANG_SECONDS = 30.0
@@ -61,11 +65,14 @@ class Signal:
 
 @dataclass
 class Result:
-    output: bytes  # what reached standard output (the records joined), for records, pipe and file
+    # What reached standard output (the records joined), for records, pipe, file and stuck (less
+    # what filled the pipe beforehand)
+    output: bytes
     records: list[Record]  # each write, for records only
     stderr: bytes
     status: int  # the exit status, or minus the number of the signal that killed the process
     wall: float  # seconds on the monotonic clock from before the spawn to the reap
+    signal_due_ns: int | None  # the realtime clock when the signal fell due
     signal_sent_ns: int | None  # the realtime clock just after the signal was sent
     signal_at: float | None  # seconds after the spawn at which the signal was sent
     hung: bool  # still running after HANG_SECONDS, and killed
@@ -81,17 +88,24 @@ def run(
     pin_cpu: int | None = None,
     limits: dict[int, int] | None = None,
     send: Signal | None = None,
+    leave_after_lines: int | None = None,
 ) -> Result:
     """Runs command once with standard output of the given kind. pin_cpu pins it to that CPU;
-    limits maps resource.RLIMIT_* to the value of both its limits; send signals it."""
+    limits maps resource.RLIMIT_* to the value of both its limits; send signals it;
+    leave_after_lines closes our end of records or pipe once that many lines have arrived."""
+    if leave_after_lines is not None and stdout not in ("records", "pipe"):
+        raise ValueError(f"only the reader of records or pipe can leave, not of {stdout}")
     with contextlib.ExitStack() as cleanup:
         stderr = cleanup.enter_context(tempfile.TemporaryFile())
         file = cleanup.enter_context(tempfile.TemporaryFile()) if stdout == "file" else None
         ours, theirs = _open_output(stdout, file)
+        # Closed at the end, or sooner by a reader that leaves; once either way.
+        close_ours = cleanup.enter_context(contextlib.ExitStack())
         if isinstance(ours, socket.socket):
-            cleanup.callback(ours.close)
+            close_ours.callback(ours.close)
         elif ours is not None:
-            cleanup.callback(os.close, ours)
+            close_ours.callback(os.close, ours)
+        filled = _fill(theirs) if stdout == "stuck" else 0
 
         start = time.monotonic()
         signaller = _Signaller(send, start)
@@ -112,7 +126,8 @@ def run(
 
         records: list[Record] = []
         chunks: list[bytes] = []
-        watched = [ended] + ([ours] if ours is not None else [])
+        watched = [ended] + ([ours] if ours is not None and stdout != "stuck" else [])
+        lines = 0
         hung = False
         while ended in watched:
             left = start + HANG_SECONDS - time.monotonic()
@@ -125,6 +140,10 @@ def run(
                 data, stamp_ns = _read(ours, records, chunks)
                 if data:
                     signaller.saw(data, stamp_ns)
+                    lines += data.count(b"\n")
+                    if leave_after_lines is not None and lines >= leave_after_lines:
+                        watched.remove(ours)
+                        close_ours.close()  # the reader goes away
                 else:
                     watched.remove(ours)
             if ended in ready:
@@ -142,6 +161,8 @@ def run(
         if file is not None:
             file.seek(0)
             chunks = [file.read()]
+        if stdout == "stuck":
+            chunks = [_read_to_the_end(ours)[filled:]]
         stderr.seek(0)
         return Result(
             output=b"".join(chunks),
@@ -149,6 +170,7 @@ def run(
             stderr=stderr.read(),
             status=process.returncode,
             wall=wall,
+            signal_due_ns=signaller.due_ns,
             signal_sent_ns=signaller.sent_ns,
             signal_at=signaller.sent_at,
             hung=hung,
@@ -163,11 +185,13 @@ def _open_output(kind: str, file) -> tuple[socket.socket | int | None, int | Non
         # Before the first write: the kernel stamps a record only if its reader has asked.
         ours.setsockopt(socket.SOL_SOCKET, _SO_TIMESTAMPNS, 1)
         return ours, theirs.detach()
-    if kind in ("pipe", "gone"):
+    if kind in ("pipe", "gone", "stuck"):
         read_end, write_end = os.pipe()
         if kind == "gone":
             os.close(read_end)
             read_end = None
+        if kind == "stuck":
+            os.set_blocking(write_end, False)
         return read_end, write_end
     if kind == "file":
         return None, os.dup(file.fileno())
@@ -176,6 +200,26 @@ def _open_output(kind: str, file) -> tuple[socket.socket | int | None, int | Non
     if kind == "closed":
         return None, None
     raise ValueError(f"no such kind of standard output: {kind}")
+
+
+def _fill(write_end: int) -> int:
+    """Fills a non-blocking pipe until not one byte more goes in; returns how many went in."""
+    filled = 0
+    for size in (_READ_SIZE, 1):
+        with contextlib.suppress(BlockingIOError):
+            while True:
+                filled += os.write(write_end, b"\0" * size)
+    return filled
+
+
+def _read_to_the_end(read_end: int) -> bytes:
+    """What is left in a pipe whose writers have all gone."""
+    os.set_blocking(read_end, False)
+    chunks = []
+    with contextlib.suppress(BlockingIOError):
+        while chunk := os.read(read_end, _READ_SIZE):
+            chunks.append(chunk)
+    return b"".join(chunks)
 
 
 def _child_setup(pin_cpu: int | None, limits: dict[int, int], close_stdout: bool):
@@ -249,3 +293,49 @@ def _kill_if_running(process: subprocess.Popen) -> None:
     if process.poll() is None:
         process.kill()
         process.wait()
+
+
+# One CPU's load: spins until its deadline, after telling its parent that it has started.
+_BUSY_LOOP = """
+import ctypes, os, signal, sys, time
+cpu, seconds, parent = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
+ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG: end with the starting thread
+if os.getppid() != parent:
+    sys.exit()
+os.sched_setaffinity(0, {cpu})
+end = time.monotonic() + seconds
+os.write(1, b"+")
+while time.monotonic() < end:
+    pass
+"""
+
+
+@contextlib.contextmanager
+def cpu_load(seconds: float):
+    """Keeps busy every CPU that this process may run on, while the body runs: one busy loop for
+    each, in a child process pinned to it. The loops spin from the start of the body until its end,
+    when they are killed; each also ends by itself after `seconds`, or with the thread that started
+    it, whichever comes first. Yields the number of loops."""
+    loops: list[subprocess.Popen] = []
+    try:
+        for cpu in sorted(os.sched_getaffinity(0)):
+            arguments = [str(cpu), str(seconds), str(os.getpid())]
+            loops.append(
+                subprocess.Popen(
+                    [sys.executable, "-I", "-c", _BUSY_LOOP, *arguments],
+                    stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE,
+                )
+            )
+        for loop in loops:
+            if loop.stdout.read(1) != b"+":
+                raise RuntimeError("a busy loop did not start")
+        yield len(loops)
+        if any(loop.poll() is not None for loop in loops):
+            raise RuntimeError("a busy loop ended before the body did: make `seconds` longer")
+    finally:
+        for loop in loops:
+            loop.kill()
+        for loop in loops:
+            loop.wait()
+            loop.stdout.close()

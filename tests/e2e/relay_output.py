@@ -24,9 +24,9 @@ _PAIRS = tuple(
 )
 
 
-def _match(data: bytes) -> tuple[int, bool]:
-    """Returns how many leading bytes of data are whole lines in a correct order, and whether
-    those lines make a whole correct output."""
+def _match(data: bytes) -> tuple[int, bool, tuple[bytes, ...]]:
+    """Returns how many leading bytes of data are whole lines in a correct order, whether those
+    lines make a whole correct output, and the lines that may come next (none after a whole one)."""
     matched = 0
 
     def take(line: bytes) -> bool:
@@ -37,27 +37,35 @@ def _match(data: bytes) -> tuple[int, bool]:
         return False
 
     if not take(_FIRST_LINE):
-        return matched, False
+        return matched, False, (_FIRST_LINE,)
     for first, second in _PAIRS:
         # The two lines of a pair differ in their first byte, so at most one of them matches here.
         if take(first):
-            paired = take(second)
+            if not take(second):
+                return matched, False, (second,)
         elif take(second):
-            paired = take(first)
+            if not take(first):
+                return matched, False, (first,)
         else:
-            paired = False
-        if not paired:
-            return matched, False
-    return matched, True
+            return matched, False, (first, second)
+    return matched, True, ()
 
 
 def is_correct(data: bytes) -> bool:
     """True when data is exactly one of the correct outputs, byte for byte."""
-    matched, whole = _match(data)
+    matched, whole, _ = _match(data)
     return whole and matched == len(data)
 
 
 def is_whole_line_prefix(data: bytes) -> bool:
     """True when data is a run of whole lines (possibly none) that starts some correct output."""
-    matched, _ = _match(data)
+    matched, _, _ = _match(data)
     return matched == len(data)
+
+
+def is_prefix(data: bytes) -> bool:
+    """True when data starts some correct output, and may end inside a line: what a standard
+    output that cut a write short holds."""
+    matched, _, following = _match(data)
+    rest = data[matched:]
+    return not rest or any(line.startswith(rest) for line in following)

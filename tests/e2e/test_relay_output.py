@@ -3,7 +3,7 @@
 import itertools
 import unittest
 
-from relay_output import is_correct, is_whole_line_prefix
+from relay_output import is_correct, is_prefix, is_whole_line_prefix
 
 WORDS = "the quick brown fox jumps over the lazy dog".split()
 
@@ -107,6 +107,31 @@ class IsWholeLinePrefixTest(unittest.TestCase):
     def test_rejects_what_is_past_a_whole_output(self):
         for name in ("closing line doubled", "a tenth take", "a stray trailing byte"):
             self.assertFalse(is_whole_line_prefix(NEAR_MISSES[name]), name)
+
+
+class IsPrefixTest(unittest.TestCase):
+    def test_accepts_every_cut_of_a_correct_output(self):
+        for order in (0, 0b101010101, 2**9 - 1):
+            output = joined(lines_of(order))
+            for size in range(len(output) + 1):
+                self.assertTrue(is_prefix(output[:size]), (order, size))
+
+    def test_rejects_a_cut_of_what_cannot_come_next(self):
+        for prefix in (
+            b"t",
+            b'send "the"\r\nsend "b',
+            b'send "the"\r\ntake "q',
+            b'send "the"\r\ntake "teh',
+            b'send "the"\r\ntake "the"\n',
+            b'send "the"\r\n\r',
+        ):
+            self.assertFalse(is_prefix(prefix), prefix)
+
+    def test_rejects_near_misses_whole(self):
+        for name, output in NEAR_MISSES.items():
+            if name not in ("nothing", "closing line missing"):
+                with self.subTest(name):
+                    self.assertFalse(is_prefix(output), output)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@ Each case is a test method made from the table CASES, whose tags say where it ap
     python3 test_word_relay.py --list TARGET [--exclude TAG...]
 prints the cases for a target, less those with any of the tags given, and
     python3 test_word_relay.py RelayTest.test_<case>
-runs one.
+runs one. The other files of cases (test_stress.py, test_output_faults.py) have the same command
+line and share the checks of a run, RunChecks.
 """
 
 import argparse
@@ -48,8 +49,9 @@ MOMENTS = {
 }
 # Early, a thread may be writing when the signal lands, and the one that does not take it can still
 # write in the microseconds before the exit, which no program can prevent. Later, both threads
-# wait, so nothing may be written once the signal has been sent.
-QUIET_MOMENTS = {"mid", "final"}
+# wait, so nothing may be written once the signal has been sent: at the final moment always, mid-run
+# if the signal went out no later than this after it fell due, well before the next hand-over.
+QUIET_MOMENTS = {"mid": 0.025, "final": None}
 
 
 def capture() -> str:
@@ -58,7 +60,9 @@ def capture() -> str:
     return os.environ.get("WORD_RELAY_CAPTURE", "records")
 
 
-class RelayTest(unittest.TestCase):
+class RunChecks(unittest.TestCase):
+    """What a run must show, for every suite of end-to-end cases."""
+
     def note(self, text: str) -> None:
         print(f"{self.id().rsplit('.', 1)[-1]}: {text}", file=sys.stderr)
 
@@ -67,11 +71,32 @@ class RelayTest(unittest.TestCase):
         self.assertEqual(result.stderr, b"", result.stderr.decode(errors="replace"))
 
     def assert_ran_to_the_end(self, result: harness.Result) -> None:
-        self.assertFalse(result.hung)
+        self.assertFalse(result.hung, f"still running after {harness.HANG_SECONDS} s")
         self.assert_no_stderr(result)
         self.assertEqual(result.status, 0)
         self.assertGreaterEqual(result.wall, RUN_SECONDS)
 
+    def assert_take_spacing(self, result: harness.Result) -> list[int]:
+        """Checks the consumer's pace by the kernel's stamps of the take lines that got through;
+        returns the gaps between them, in nanoseconds."""
+        takes = [r.stamp_ns for r in result.records if r.data in TAKE_LINES]
+        gaps = [later - earlier for earlier, later in zip(takes, takes[1:])]
+        if gaps:
+            self.assertGreaterEqual(min(gaps), TAKE_SPACING_NS - SLEW_NS, gaps)
+        return gaps
+
+    def assert_correct_run(self, result: harness.Result) -> list[int]:
+        """Checks a run to the end with standard output as records; returns its take gaps."""
+        self.assert_ran_to_the_end(result)
+        self.assertTrue(is_correct(result.output), result.output)
+        self.assertEqual(len(result.output), OUTPUT_BYTES)
+        self.assertEqual(len(result.records), OUTPUT_WRITES)
+        for record in result.records:
+            self.assertIn(record.data, LINES)  # one whole line
+        return self.assert_take_spacing(result)
+
+
+class RelayTest(RunChecks):
     def check_normal_runs(self, pinned: bool) -> None:
         cpu = min(os.sched_getaffinity(0)) if pinned else None
         with ThreadPoolExecutor(RUNS_AT_ONCE) as pool:
@@ -81,16 +106,7 @@ class RelayTest(unittest.TestCase):
         gaps = []
         for i, result in enumerate(results):
             with self.subTest(run=i):
-                self.assert_ran_to_the_end(result)
-                self.assertTrue(is_correct(result.output), result.output)
-                self.assertEqual(len(result.output), OUTPUT_BYTES)
-                self.assertEqual(len(result.records), OUTPUT_WRITES)
-                for record in result.records:
-                    self.assertIn(record.data, LINES)  # one whole line
-                takes = [r.stamp_ns for r in result.records if r.data in TAKE_LINES]
-                run_gaps = [later - earlier for earlier, later in zip(takes, takes[1:])]
-                self.assertGreaterEqual(min(run_gaps), TAKE_SPACING_NS - SLEW_NS, run_gaps)
-                gaps += run_gaps
+                gaps += self.assert_correct_run(result)
         walls = [result.wall for result in results]
         self.note(
             f"take spacing {min(gaps) / 1e6:.3f} to {max(gaps) / 1e6:.3f} ms, "
@@ -113,8 +129,13 @@ class RelayTest(unittest.TestCase):
         # An exit, not death by the signal; 0 would be a run to the end that ignored it.
         self.assertEqual(result.status, INTERRUPTED_STATUS)
         late = [r for r in result.records if r.stamp_ns > result.signal_sent_ns]
+        sent_late = (result.signal_sent_ns - result.signal_due_ns) / 1e9
         if moment in QUIET_MOMENTS:
-            self.assertEqual(late, [])
+            slack = QUIET_MOMENTS[moment]
+            if slack is None or sent_late <= slack:
+                self.assertEqual(late, [])
+            else:
+                self.note(f"sent {sent_late * 1e3:.1f} ms late: not in a quiet moment, not checked")
         self.assertTrue(is_whole_line_prefix(result.output), result.output)
         if moment == "final":
             self.assertTrue(is_correct(result.output), result.output)
@@ -181,26 +202,35 @@ CASES = {
 
 
 def _test_method(check, arguments):
-    def test(self: RelayTest) -> None:
+    def test(self: unittest.TestCase) -> None:
         check(self, **arguments)
 
     return test
 
 
-for _name, (_, _check, _arguments) in CASES.items():
-    setattr(RelayTest, f"test_{_name}", _test_method(_check, _arguments))
+def add_cases(test_class: type, cases: dict) -> None:
+    """Makes a test method, test_<name>, of each case of a table like CASES."""
+    for name, (_, check, arguments) in cases.items():
+        setattr(test_class, f"test_{name}", _test_method(check, arguments))
 
 
-def cases_for(target: str, excluded: set[str]) -> list[str]:
-    return [name for name, (tags, _, _) in CASES.items() if target in tags and not tags & excluded]
+def cases_for(cases: dict, target: str, excluded: set[str]) -> list[str]:
+    return [name for name, (tags, _, _) in cases.items() if target in tags and not tags & excluded]
 
 
-if __name__ == "__main__":
+def main(cases: dict) -> None:
+    """The command line of a file of cases, as described at the top of this one."""
     if sys.argv[1:2] == ["--list"]:
         parser = argparse.ArgumentParser()
         parser.add_argument("--list", metavar="TARGET", required=True, choices=(LINUX, WINDOWS))
         parser.add_argument("--exclude", metavar="TAG", nargs="*", default=[])
         options = parser.parse_args()
-        print("\n".join(cases_for(options.list, set(options.exclude))))
+        print("\n".join(cases_for(cases, options.list, set(options.exclude))))
     else:
         unittest.main()
+
+
+add_cases(RelayTest, CASES)
+
+if __name__ == "__main__":
+    main(CASES)
