@@ -30,8 +30,8 @@ template <std::size_t Arguments>
 class format_string {
 public:
     template <std::size_t Size>
-    consteval format_string(const char (&text)[Size])  // NOLINT(google-explicit-constructor)
-        : text_{text, Size - 1} {
+    // NOLINTNEXTLINE(google-explicit-constructor): a literal becomes its checked format implicitly
+    consteval format_string(const char (&text)[Size]) : text_{text, Size - 1} {
         std::size_t placeholders = 0;
         for (std::size_t i = 0; i < text_.size(); ++i) {
             if (text_[i] == '%') {

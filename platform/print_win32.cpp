@@ -104,7 +104,8 @@ DWORD clamped(std::size_t size) {
 print_result write_console(std::string_view bytes) {
     const std::wstring text = to_utf16(bytes);
     DWORD written = 0;
-    const bool done = WriteConsoleW(output, text.data(), clamped(text.size()), &written, nullptr);
+    const bool done =
+        WriteConsoleW(output, text.data(), clamped(text.size()), &written, nullptr) != FALSE;
     return {utf8_length(bytes, written), done ? 0 : static_cast<int>(GetLastError())};
 }
 
@@ -113,8 +114,8 @@ print_result write_console(std::string_view bytes) {
 void use_standard_output(HANDLE handle) noexcept {
     DWORD mode = 0;
     output = handle;
-    output_is_console =
-        handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+    output_is_console = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+                        GetConsoleMode(handle, &mode) != FALSE;
 }
 
 // Straight to the handle: the C runtime's stdio would buffer the text and, in its text mode,
@@ -128,7 +129,8 @@ print_result write_standard_output(std::string_view bytes) {
         return write_console(bytes);
     }
     DWORD written = 0;
-    const bool done = WriteFile(output, bytes.data(), clamped(bytes.size()), &written, nullptr);
+    const bool done =
+        WriteFile(output, bytes.data(), clamped(bytes.size()), &written, nullptr) != FALSE;
     return {written, done ? 0 : static_cast<int>(GetLastError())};
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test suite: Linux, ThreadSanitizer,
-# AddressSanitizer with UndefinedBehaviorSanitizer, and the Windows program under Wine.
+# Installs what is missing, then builds and runs every test suite: Linux (with the static checks),
+# ThreadSanitizer, AddressSanitizer with UndefinedBehaviorSanitizer, helgrind and DRD, and the
+# Windows program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
-for preset in linux tsan asan windows; do
+for preset in linux tsan asan valgrind windows; do
     echo "=== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$(nproc)"

@@ -71,6 +71,7 @@ TEST(Channel, ManySendersManyReceiversEachValueOnce) {
     channel<int> c;
     std::vector<std::vector<int>> received(sides);
     std::vector<std::thread> threads;
+    threads.reserve(2 * std::size_t{sides});
     for (int s = 0; s < sides; ++s) {
         threads.emplace_back([&c, s] {
             for (int i = 0; i < per_sender; ++i) {

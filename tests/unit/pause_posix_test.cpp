@@ -21,12 +21,13 @@ TEST(PausePosix, SignalsDoNotShortenIt) {
     struct sigaction previous {};
     ASSERT_EQ(sigaction(SIGUSR1, &handled, &previous), 0);
 
+    constexpr auto requested = 200ms;
     std::atomic<bool> paused{false};
     std::chrono::steady_clock::duration lasted{};
     std::thread sleeper([&] {
         const auto start = std::chrono::steady_clock::now();
         paused = true;
-        platform::pause(200ms);
+        platform::pause(requested);
         lasted = std::chrono::steady_clock::now() - start;
         paused = false;
     });
@@ -40,7 +41,7 @@ TEST(PausePosix, SignalsDoNotShortenIt) {
     }
     sleeper.join();
     sigaction(SIGUSR1, &previous, nullptr);
-    EXPECT_GE(lasted, 200ms);
+    EXPECT_GE(lasted, requested);
 }
 
 }  // namespace

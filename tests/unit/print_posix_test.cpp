@@ -39,7 +39,7 @@ public:
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends_), 0);
         reader_ = std::thread([this] {
             char buffer[4096];
-            for (ssize_t n; (n = recv(ends_[0], buffer, sizeof buffer, 0)) > 0;) {
+            for (ssize_t n = 0; (n = recv(ends_[0], buffer, sizeof buffer, 0)) > 0;) {
                 all_.emplace_back(buffer, static_cast<std::size_t>(n));
             }
         });

@@ -38,7 +38,7 @@ struct line_case {
 TEST(PrintWin32Console, TextReachesTheConsoleAsItsCharacters) {
     const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
-    if (!GetConsoleMode(console, &mode)) {
+    if (GetConsoleMode(console, &mode) == FALSE) {
         GTEST_SKIP() << "standard output is no console";
     }
     const std::vector<line_case> cases{

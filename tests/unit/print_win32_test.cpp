@@ -44,7 +44,7 @@ public:
         EXPECT_NE(writer_, INVALID_HANDLE_VALUE);
         reader_ = std::thread([this] {
             char buffer[4096];
-            for (DWORD n = 0; ReadFile(reading_, buffer, sizeof buffer, &n, nullptr);) {
+            for (DWORD n = 0; ReadFile(reading_, buffer, sizeof buffer, &n, nullptr) != FALSE;) {
                 all_.emplace_back(buffer, n);
             }
         });
@@ -171,7 +171,7 @@ TEST(PrintWin32, ShortWriteIsReportedNotRetried) {
     CloseHandle(writing);
     std::string content;
     char buffer[64];
-    for (DWORD n = 0; ReadFile(reading, buffer, sizeof buffer, &n, nullptr);) {
+    for (DWORD n = 0; ReadFile(reading, buffer, sizeof buffer, &n, nullptr) != FALSE;) {
         content.append(buffer, n);
     }
     CloseHandle(reading);

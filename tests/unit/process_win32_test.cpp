@@ -38,6 +38,7 @@ TEST(ProcessWin32DeathTest, FatalWritesOneLineAndEndsWithStatusTwo) {
     const std::string path = standard_error_file();
     EXPECT_EXIT(
         {
+            // cppcheck-suppress leakNoVarFunctionCall ; standard error until the process ends
             SetStdHandle(STD_ERROR_HANDLE, CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
                                                        CREATE_ALWAYS, 0, nullptr));
             platform::fatal("cannot start a task");
