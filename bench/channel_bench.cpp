@@ -105,7 +105,7 @@ void round_trip(benchmark::State& state) {
     PingPong pair;
     std::thread echoing{[&] { pair.echo(); }};
     const long before = context_switches();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         pair.ping(1);
     }
     state.counters["switches"] =
@@ -119,9 +119,10 @@ void round_trip(benchmark::State& state) {
 platform::channel<int>& shared = *new platform::channel<int>;
 
 void four_by_four(benchmark::State& state) {
-    const bool sender = state.thread_index() < state.threads() / 2;
+    const int senders = state.threads() / 2;
+    const bool sender = state.thread_index() < senders;
     const long before = context_switches();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (sender) {
             shared.send(1);
         } else {
@@ -134,7 +135,7 @@ void four_by_four(benchmark::State& state) {
     if (state.thread_index() == 0) {
         // Counters are summed over the threads; this one is counted once, per hand-over.
         state.counters["switches"] = static_cast<double>(context_switches() - before) /
-                                     static_cast<double>(state.iterations() * state.threads() / 2);
+                                     static_cast<double>(state.iterations() * senders);
     }
 }
 
@@ -160,14 +161,10 @@ BENCHMARK(four_by_four)
 
 // Keeps, for each benchmark, the medians of its repetitions: nanoseconds and context switches per
 // round trip, or per hand-over for the 4 by 4 run.
-struct median {
-    double nanoseconds;
-    double switches;
-};
-
 class median_reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, median> medians;
+    std::map<std::string, double> nanoseconds;
+    std::map<std::string, double> switches;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -175,11 +172,12 @@ public:
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") {
                 continue;
             }
+            const std::string& name = run.run_name.function_name;
             const auto items = run.counters.find("items_per_second");
-            const double nanoseconds = items != run.counters.end()
-                                           ? 1e9 / items->second.value
-                                           : run.GetAdjustedRealTime() * nanoseconds_per_unit(run);
-            medians[run.run_name.function_name] = {nanoseconds, run.counters.at("switches")};
+            nanoseconds[name] = items != run.counters.end()
+                                    ? 1e9 / items->second.value
+                                    : run.GetAdjustedRealTime() * nanoseconds_per_unit(run);
+            switches[name] = run.counters.at("switches");
         }
     }
 
@@ -190,16 +188,16 @@ private:
     }
 };
 
-void print_ratios(const std::map<std::string, median>& medians) {
+void print_ratios(const median_reporter& medians) {
     std::printf("\nMedians of %d repetitions; %u hardware threads\n", repetitions,
                 std::thread::hardware_concurrency());
     std::printf("%-28s %9s %9s\n", "", "ns", "switches");
-    for (const auto& [name, m] : medians) {
-        std::printf("%-28s %9.0f %9.2f\n", name.c_str(), m.nanoseconds, m.switches);
+    for (const auto& [name, nanoseconds] : medians.nanoseconds) {
+        std::printf("%-28s %9.0f %9.2f\n", name.c_str(), nanoseconds, medians.switches.at(name));
     }
     const auto ns = [&](const char* name) {
-        const auto found = medians.find(name);
-        return found != medians.end() ? found->second.nanoseconds : 0.0;
+        const auto found = medians.nanoseconds.find(name);
+        return found != medians.nanoseconds.end() ? found->second : 0.0;
     };
     const double channel = ns("round_trip/channel");
     const double mutex_cv = ns("round_trip/mutex_cv");
@@ -227,5 +225,5 @@ int main(int argc, char** argv) {
     median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    print_ratios(reporter.medians);
+    print_ratios(reporter);
 }
