@@ -6,6 +6,9 @@ if(WORD_RELAY_STATIC)
     message(FATAL_ERROR "WORD_RELAY_VALGRIND needs WORD_RELAY_STATIC=OFF")
 endif()
 
+# They follow locks and condition variables, not atomics: every channel waiter sleeps at once.
+target_compile_definitions(word_relay_options INTERFACE PLATFORM_CHANNEL_NO_AWAKE_WAIT)
+
 set(helgrind_options --tool=helgrind)
 # The channel's waiters live on their threads' stacks, so DRD is asked to watch stacks too.
 set(drd_options --tool=drd --check-stack-var=yes)

@@ -104,20 +104,28 @@ private:
     };
 
     // A partner that is running completes the hand-over within a microsecond or two: waiting for
-    // it awake that long costs far less than sleeping and being woken.
+    // it awake that long costs far less than sleeping and being woken. Builds for helgrind and DRD,
+    // which follow locks and condition variables but not atomics, make every waiter sleep at once,
+    // so that they see the whole hand-over.
+#ifdef PLATFORM_CHANNEL_NO_AWAKE_WAIT
+    static constexpr std::chrono::microseconds awake_wait{0};
+#else
     static constexpr std::chrono::microseconds awake_wait{5};
+#endif
 
     // Called with `self` queued and the lock held; returns once `self` has been released, with the
     // lock held only if it slept.
     static void wait(std::unique_lock<std::mutex>& hold, waiter& self) {
-        hold.unlock();
-        const auto until = std::chrono::steady_clock::now() + awake_wait;
-        do {
-            if (self.done.load(std::memory_order_acquire)) {
-                return;
-            }
-        } while (std::chrono::steady_clock::now() < until);
-        hold.lock();
+        if constexpr (awake_wait.count() > 0) {
+            hold.unlock();
+            const auto until = std::chrono::steady_clock::now() + awake_wait;
+            do {
+                if (self.done.load(std::memory_order_acquire)) {
+                    return;
+                }
+            } while (std::chrono::steady_clock::now() < until);
+            hold.lock();
+        }
         self.asleep = true;
         self.woken.wait(hold, [&] { return self.done.load(std::memory_order_relaxed); });
     }
