@@ -1,5 +1,7 @@
 #include "platform/print.hpp"
 
+#include "platform/process.hpp"  // start-up, with its handling of exhausted memory, comes first
+
 #include <mutex>
 #include <string>
 

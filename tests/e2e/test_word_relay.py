@@ -171,11 +171,16 @@ OUTPUT_KIND_TAGS = {
     "full": {LINUX},
     "gone": {LINUX, WINDOWS},
 }
+# An interrupt just as the consumer's thread starts. ThreadSanitizer's runtime now and then loses
+# it (the run ends with 0 about 1 in 30 times here; never in 60 runs of the plain build or 30
+# of AddressSanitizer's), so its build leaves these out.
+STARTING = "starting"
+
 SIGNAL_TAGS = {
-    (signal.SIGINT, "early"): {LINUX},
+    (signal.SIGINT, "early"): {LINUX, STARTING},
     (signal.SIGINT, "mid"): {LINUX, WINDOWS},
     (signal.SIGINT, "final"): {LINUX, WINDOWS},
-    (signal.SIGQUIT, "early"): {LINUX},
+    (signal.SIGQUIT, "early"): {LINUX, STARTING},
     (signal.SIGQUIT, "mid"): {LINUX},
     (signal.SIGQUIT, "final"): {LINUX},
 }

@@ -1,6 +1,7 @@
 #include "platform/print.hpp"
 #include "platform/process.hpp"
 #include "platform/standard_output_win32.hpp"
+#include "tests/unit/standard_output_capture.hpp"
 
 #include <atomic>
 #include <functional>
@@ -74,47 +75,15 @@ private:
     std::thread reader_;
 };
 
-TEST(PrintWin32, EachPrintIsOneWriteOfItsWholeText) {
+}  // namespace
+
+std::vector<std::string> writes_to_standard_output(const std::function<void()>& body) {
     records out;
-    std::vector<print_result> results;
-    const std::string_view with_nul{"a\0b", 3};
-    with_standard_output(out.writer(), [&] {
-        results.push_back(print("send \"%s\"\r\n", "the"));
-        results.push_back(print("take \"%s\"\r\n", "quick"));
-        results.push_back(print("\r\n"));
-        results.push_back(print("[%s]\n", ""));
-        results.push_back(print("%s%s|%s", "%s", "\"\\", with_nul));
-    });
-    const std::vector<std::string> expected{"send \"the\"\r\n", "take \"quick\"\r\n", "\r\n",
-                                            "[]\n", std::string{"%s\"\\|a\0b", 8}};
-    EXPECT_EQ(out.take_all(), expected);
-    ASSERT_EQ(results.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(results[i].written, expected[i].size());
-        EXPECT_EQ(results[i].error, 0);
-    }
+    with_standard_output(out.writer(), body);
+    return out.take_all();
 }
 
-TEST(PrintWin32, LinesOfConcurrentPrintsNeverMix) {
-    constexpr int per_thread = 500;
-    records out;
-    with_standard_output(out.writer(), [] {
-        std::thread consumer([] {
-            for (int i = 0; i < per_thread; ++i) {
-                (void)print("take \"%s\"\r\n", "jumps");
-            }
-        });
-        for (int i = 0; i < per_thread; ++i) {
-            (void)print("send \"%s\"\r\n", "over");
-        }
-        consumer.join();
-    });
-    const std::vector<std::string> all = out.take_all();
-    EXPECT_EQ(all.size(), 2U * per_thread);
-    for (const std::string& line : all) {
-        EXPECT_TRUE(line == "take \"jumps\"\r\n" || line == "send \"over\"\r\n") << line;
-    }
-}
+namespace {
 
 struct failing_output {
     const char* name;
