@@ -13,3 +13,9 @@ for preset in linux tsan asan valgrind windows; do
     cmake --build --preset "$preset" -j "$(nproc)"
     ctest --preset "$preset"
 done
+
+# The benchmarks are run by hand (bench/run.sh); here they are only built, so that they keep
+# compiling.
+echo "=== bench (build only)"
+cmake --preset bench
+cmake --build --preset bench -j "$(nproc)"
