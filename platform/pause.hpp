@@ -10,4 +10,9 @@ namespace platform {
 // clock: never shorter, whatever wakes it early or changes the system's date and time.
 void pause(std::chrono::nanoseconds duration);
 
+namespace detail {
+// The platform's sleep of the calling thread for about `duration`; it may end early.
+void sleep_for(std::chrono::nanoseconds duration);
+}  // namespace detail
+
 }  // namespace platform

@@ -4,19 +4,14 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace platform::detail {
 
-void pause(std::chrono::nanoseconds duration) {
+// Sleep counts whole milliseconds and can still wake a little before its time.
+void sleep_for(std::chrono::nanoseconds duration) {
     using std::chrono::milliseconds;
-    using std::chrono::steady_clock;
     constexpr milliseconds longest_sleep{INFINITE - 1};
-    const steady_clock::time_point deadline = steady_clock::now() + duration;
-    // Sleep can wake a little before its time, so the clock decides when the pause is over.
-    for (steady_clock::time_point now = steady_clock::now(); now < deadline;
-         now = steady_clock::now()) {
-        const milliseconds left = std::chrono::ceil<milliseconds>(deadline - now);
-        Sleep(static_cast<DWORD>(std::min(left, longest_sleep).count()));
-    }
+    const milliseconds rounded_up = std::chrono::ceil<milliseconds>(duration);
+    Sleep(static_cast<DWORD>(std::min(rounded_up, longest_sleep).count()));
 }
 
-}  // namespace platform
+}  // namespace platform::detail
